@@ -350,8 +350,21 @@ void TSystemGUI::MakeMessageBoxes(int w, int h)
         mpStatusBox = new TMessageBox(mpContainer, g.hx, g.hy, 430, 185, 1, 5, nullptr, mpStatusFont, 0, 8);
         background(mpStatusBox, "HopperPanel.png");
     } else {
-        mpStatusBox = new TMessageBox(mpContainer, g.x, g.y, g.w, g.h, 1, 5, nullptr, mpBoxFont, g.top, 8);
+        // The payout box in the message box's place uses all five rows (its title, a gap, three
+        // amounts): each gets a line of the font, and the rows stand inside the box's margin, clear
+        // of the border of its picture. In the message box's own height (100 on most layouts) the
+        // first and last rows lay on that border; the box grows about its middle as far as it must.
+        constexpr int kStatusRows = 5, kStatusMargin = 8, kBorder = 2;
+        const int line = mpBoxFont != nullptr ? mpBoxFont->getHeight() : 0;
+        const int h = std::max(g.h, kStatusRows * line + 2 * (kStatusMargin + kBorder));
+        mpStatusBox = new TMessageBox(mpContainer, g.x, g.y - (h - g.h) / 2, g.w, h, 1, kStatusRows, nullptr, mpBoxFont,
+                                      g.top, kStatusMargin);
         background(mpStatusBox, "MsgPanel.png");
+        const double pitch = static_cast<double>(h - 2 * kStatusMargin) / kStatusRows;
+        for (int row = 0; row < kStatusRows; ++row)
+            mpStatusBox->SetCellY(0, row,
+                                  static_cast<int>(kStatusMargin + pitch * (row + 0.5) -
+                                                   mpStatusBox->GetCellHeight(0, row) / 2.0));
     }
     // The amounts stand right-aligned a padding's width short of the box's right edge.
     if (gcn::Font* statusFont = g.hopper ? mpStatusFont : mpBoxFont) {
@@ -1005,33 +1018,40 @@ void TSystemGUI::ShowPayoutBox()
             paid += paidOut * unit;
             stalled = stalled || mpMoneyAcceptor->IsPayoutStalled(device);
         }
-        wsfwk_sdl2::TApplication* app = App(this);
-        wsfwk_sdl2::TAppParam* places = app->GetParam("SYSTEM_CURRENCY_DECIMAL_PLACES", kReadAll);
-        const int decimals = static_cast<int>(places != nullptr ? places->AsInt(2) : 2);
-        wsfwk_sdl2::TAppParam* currency = app->GetParam("BILL_CURRENCY", kReadAll);
-        const std::string sign = currency != nullptr ? currency->AsString() : "";
-        auto money = [&](int32_t cents) {
-            return MyUtils::FloatToStr(decimals, true, static_cast<double>(cents) / 100.0) + " " + sign +
-                   gStatusPadding;
-        };
-        for (int row = 0; row < 5; ++row)
-            mpStatusBox->SetLine(0, row, "", 0);
-        mpStatusBox->SetLine(0, 0, stalled ? "PAYOUT EMPTY, please call attendant." : "PAYING, please take your money.",
-                             stalled ? 1515 : 1514);
-        const std::string labels[3] = {
-            mpLangMessages != nullptr ? mpLangMessages->GetMessage(1561, "Total To Pay:  ") : "Total To Pay:  ",
-            mpLangMessages != nullptr ? mpLangMessages->GetMessage(1562, "Pending To Pay:  ") : "Pending To Pay:  ",
-            mpLangMessages != nullptr ? mpLangMessages->GetMessage(1563, "Already Paid:  ") : "Already Paid:  "};
-        mpStatusBox->SetLine(0, 2, labels[0] + money(total), 0);
-        mpStatusBox->SetCellAlignment(0, 2, gcn::Graphics::RIGHT);
-        mpStatusBox->SetLine(0, 3, labels[1] + money(pending), 0);
-        mpStatusBox->SetCellAlignment(0, 3, gcn::Graphics::RIGHT);
-        mpStatusBox->SetLine(0, 4, labels[2] + money(paid), 0);
-        mpStatusBox->SetCellAlignment(0, 4, gcn::Graphics::RIGHT);
-        mpStatusBox->ShowFor(1300);
+        ShowPayoutLines(stalled, total, pending, paid, 1300);
     }
     for (int device = 1; device <= 3; ++device)
         mUnableToPay[device - 1] = mpMoneyAcceptor != nullptr ? mpMoneyAcceptor->GetUnableToPay(device) : 0;
+}
+
+void TSystemGUI::ShowPayoutLines(bool stalled, int32_t total, int32_t pending, int32_t paid, int ms)
+{
+    if (mpStatusBox == nullptr)
+        return;
+    wsfwk_sdl2::TApplication* app = App(this);
+    wsfwk_sdl2::TAppParam* places = app->GetParam("SYSTEM_CURRENCY_DECIMAL_PLACES", kReadAll);
+    const int decimals = static_cast<int>(places != nullptr ? places->AsInt(2) : 2);
+    wsfwk_sdl2::TAppParam* currency = app->GetParam("BILL_CURRENCY", kReadAll);
+    const std::string sign = currency != nullptr ? currency->AsString() : "";
+    auto money = [&](int32_t cents) {
+        return MyUtils::FloatToStr(decimals, true, static_cast<double>(cents) / 100.0) + " " + sign +
+               gStatusPadding;
+    };
+    for (int row = 0; row < 5; ++row)
+        mpStatusBox->SetLine(0, row, "", 0);
+    mpStatusBox->SetLine(0, 0, stalled ? "PAYOUT EMPTY, please call attendant." : "PAYING, please take your money.",
+                         stalled ? 1515 : 1514);
+    const std::string labels[3] = {
+        mpLangMessages != nullptr ? mpLangMessages->GetMessage(1561, "Total To Pay:  ") : "Total To Pay:  ",
+        mpLangMessages != nullptr ? mpLangMessages->GetMessage(1562, "Pending To Pay:  ") : "Pending To Pay:  ",
+        mpLangMessages != nullptr ? mpLangMessages->GetMessage(1563, "Already Paid:  ") : "Already Paid:  "};
+    mpStatusBox->SetLine(0, 2, labels[0] + money(total), 0);
+    mpStatusBox->SetCellAlignment(0, 2, gcn::Graphics::RIGHT);
+    mpStatusBox->SetLine(0, 3, labels[1] + money(pending), 0);
+    mpStatusBox->SetCellAlignment(0, 3, gcn::Graphics::RIGHT);
+    mpStatusBox->SetLine(0, 4, labels[2] + money(paid), 0);
+    mpStatusBox->SetCellAlignment(0, 4, gcn::Graphics::RIGHT);
+    mpStatusBox->ShowFor(ms);
 }
 
 int32_t TSystemGUI::KeyNumber() const

@@ -119,6 +119,10 @@ public:
     int32_t AttendandKeyRemoveWarning();
     void DrawDoorStatus();
 
+    // The payout box (draw thread): its title (paying, or the hoppers empty) and the money to pay
+    // in all, still to pay and already paid (cents), shown for ms.
+    void ShowPayoutLines(bool stalled, int32_t total, int32_t pending, int32_t paid, int ms);
+
     // ---- what the layouts and tests read ------------------------------------------------------------
     TConsole* GetConsole() const { return mpConsole; }
     TTerminalLoader* GetLoader() const { return mpLoader; }

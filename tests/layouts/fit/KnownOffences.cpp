@@ -27,13 +27,12 @@ const std::vector<Known>& KnownOffences()
 {
     using screenfit::Kind;
     static const std::vector<Known> kKnown = {
-        // ---- to be mended
-        {"*/setup/playboard", "TSetupPanel/TPlayBoardConfig/TStyleSlider/TStyleLabel \"DENY CHANGE\"", Kind::TinyText,
-         true,
-         "the denomination's change while playing: its selector's value box (the right column's, at the panel's "
-         "edge on a 1024-wide screen) holds its longest option, \"WITH BUTTON PAY\", only shrunk; the row needs "
-         "room of its own"},
         // ---- intended: what the layouts' own numbers place so, and a person still sees and reaches whole
+        {"PALVIN/*", "plVersion*", Kind::TinyText, false,
+         "the station's version, for a technician, on the malfunction notice's line: its whole text (with the "
+         "build's date) in the 278 pixels between the notice and the first chip only in letters of 6 or 7 "
+         "pixels; the same version reads on the attendant's main menu, at its line's full height",
+         "shrunk to fit"},
         {"PALVIN2/*", "TBottomPanelPALVIN2/btnHelp", Kind::OutsideScreen, false,
          "the help button's picture hangs 3 pixels over the top left corner; the button shows and answers whole"},
         {"KORVA/*", "TBottomPanelKORVA/gold_frame", Kind::Covered, false,

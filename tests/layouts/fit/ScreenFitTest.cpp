@@ -27,13 +27,13 @@ using screenfit::Snapshot;
 using screenfit::Text;
 using screenfit::Widget;
 
-// A screen of 200 x 100 in one colour.
-Frame Plain(uint32_t colour)
+// A screen (200 x 100 unless said) in one colour.
+Frame Plain(uint32_t colour, int width = 200, int height = 100)
 {
     Frame frame;
-    frame.width = 200;
-    frame.height = 100;
-    frame.pixels.assign(200 * 100, colour);
+    frame.width = width;
+    frame.height = height;
+    frame.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), colour);
     return frame;
 }
 
@@ -41,7 +41,7 @@ void Fill(Frame& frame, const Box& box, uint32_t colour)
 {
     for (int y = box.y; y < box.Bottom(); ++y)
         for (int x = box.x; x < box.Right(); ++x)
-            frame.pixels[static_cast<size_t>(y) * 200 + x] = colour;
+            frame.pixels[static_cast<size_t>(y) * static_cast<size_t>(frame.width) + x] = colour;
 }
 
 Widget Control(const std::string& name, Box rect, bool reached = true)
@@ -321,6 +321,76 @@ std::vector<RuleCase> RuleCases()
         cases.push_back(c);
     }
     {
+        // Texts shrunk to fit on a screen of 768 lines, judged by their letters as the frame shows
+        // them too: a selector's option shrunk to a 12-pixel line whose capitals are 7 pixels high
+        // cannot be read, one whose letters are 9 can; a line of 12 at its own size is judged by its
+        // line alone, and a shrunk line of 10 is named once (by its line).
+        RuleCase c{"texts shrunk to fit, by their letters", {1024, 768, {}, {}, {}, {}}, Plain(0x1c2230, 1024, 768),
+                   {{Kind::TinyText, "shrunkLine"}, {Kind::TinyText, "whilePlaying"}}};
+        const Box wide{0, 0, 1024, 768};
+        const struct {
+            const char* owner;
+            const char* text;
+            Box area;
+            int inkTop, inkRows;   // the letters' rows within the line
+            double scale;
+        } texts[] = {
+            {"whilePlaying", "DENY CHANGE", Box{700, 200, 75, 12}, 3, 7, 0.7},
+            {"balanceUnit", "Balance MONEY/CREDIT", Box{400, 300, 160, 12}, 1, 9, 0.92},
+            {"notice", "Malfunction voids all plays", Box{10, 700, 180, 12}, 3, 7, 1.0},
+            {"shrunkLine", "6.4-release", Box{300, 700, 120, 10}, 2, 6, 0.5},
+        };
+        for (const auto& t : texts) {
+            Text text = Caption(t.owner, t.text, t.area, wide, 0xffffff);
+            text.scale = t.scale;
+            c.snapshot.texts.push_back(text);
+            // A stroke at each end of the text, as tall as its letters.
+            for (int x : {t.area.x + 2, t.area.Right() - 4})
+                Fill(c.frame, Box{x, t.area.y + t.inkTop, 2, t.inkRows}, 0xffffff);
+        }
+        cases.push_back(c);
+    }
+    {
+        // The payout box's rows: the title well inside the box's picture, the last amount's letters
+        // on its bottom border, one amount against its left edge; the box is the nearest container
+        // that paints (not the row it stands in, not the screen). A row cut by its cell is named as
+        // cut only; a label in a group that paints nothing may stand at the group's edge.
+        RuleCase c{"texts on their box's border", {200, 100, {}, {}, {}, {}}, Frame{},
+                   {{Kind::TextCut, "box/cut"}, {Kind::TextOnBorder, "box/paid"}, {Kind::TextOnBorder, "box/total"}}};
+        Widget box;
+        box.name = "box";
+        box.rect = Box{10, 5, 150, 90};
+        box.parentArea = screen;
+        box.paints = true;
+        box.order = 1;
+        box.path = "/top/box";
+        Widget group = box;
+        group.name = "group";
+        group.rect = Box{165, 0, 35, 100};
+        group.paints = false;
+        group.path = "/top/group";
+        c.snapshot.widgets = {box, group};
+        const struct {
+            const char* owner;
+            Box area;
+            Box clip;
+        } rows[] = {
+            {"box/title", Box{30, 9, 110, 18}, Box{18, 9, 134, 18}},
+            {"box/paid", Box{30, 78, 110, 18}, Box{18, 76, 134, 18}},
+            {"box/total", Box{11, 30, 110, 18}, Box{11, 30, 140, 18}},
+            {"box/cut", Box{30, 52, 110, 18}, Box{18, 52, 100, 18}},
+            {"group/label", Box{165, 40, 30, 18}, Box{165, 0, 35, 100}},
+        };
+        for (const auto& r : rows) {
+            Text row = Caption(r.owner, "Already Paid: 25,00 EUR", r.area, r.clip, 0xffffff);
+            const std::string owner = r.owner;
+            row.ownerPath = (owner.rfind("box/", 0) == 0 ? "/top/box/" : "/top/group/") + owner.substr(owner.find('/') + 1);
+            row.order = 2;
+            c.snapshot.texts.push_back(row);
+        }
+        cases.push_back(c);
+    }
+    {
         // A notice during betting: a veil over the whole screen hides the board, named once (not its
         // rows); a box over the board's lowest row, and one beside it, leave it in sight.
         RuleCase c{"a notice over the board during betting", {200, 100, {}, {}, {}, {}}, Frame{},
@@ -457,7 +527,7 @@ TEST_P(ScreenFit, EveryScreenOfTheLayoutFitsAPerson)
         }
     });
     EXPECT_EQ(error, "") << "the visit of " << layout << " stopped";
-    for (const char* screen : {"denomination", "round", "jackpot-idle", "locked", "message", "message/stake-raised",
+    for (const char* screen : {"denomination", "round", "jackpot-idle", "locked", "message", "message/stake-raised", "payout-empty",
                                "pin", "menu", "menu/setup",
                                "setup/playboard", "setup/machine", "setup/coins", "hopper-retry"})
         EXPECT_EQ(visited.count(screen), 1u) << "never reached: " << screen;

@@ -453,7 +453,7 @@ TEST_F(Palvin2Screen, EachVariantBuildsItsOwnWidgets)
              EXPECT_EQ(history->GetImageNormal(), nullptr);
              TStyleLabel* minBet = p.GetJackpotMinBetLabel();
              ASSERT_NE(minBet, nullptr);
-             EXPECT_EQ(ScreenRect(minBet), R(1001, 211, 258, 15));
+             EXPECT_EQ(ScreenRect(minBet), R(1001, 214, 258, 15));
              p.GetJackpotArea()->setVisible(true);   // a hidden parent disables its children
              EXPECT_TRUE(minBet->isEnabled());
              p.GetJackpotArea()->setVisible(false);

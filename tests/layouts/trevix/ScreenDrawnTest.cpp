@@ -159,7 +159,7 @@ TEST_F(TrevixScreenDrawn, TheJackpotBoxFollowsItsSetting)
                 TStyleButton2* mark = panel.GetSelector(gold);
                 EXPECT_EQ(mark != nullptr, row.selectors) << gold;
                 if (mark != nullptr) {
-                    EXPECT_EQ(Box(*mark), gold ? "240,66 20x14" : "240,93 20x14");
+                    EXPECT_EQ(Box(*mark), gold ? "240,66 20x14" : "240,91 20x14");
                     EXPECT_FALSE(mark->isVisible());
                 }
             }
@@ -173,7 +173,7 @@ TEST_F(TrevixScreenDrawn, TheJackpotBoxFollowsItsSetting)
             const SDL_Rect box{0, 0, 350, 120};
             SDL_Rect inside{};
             EXPECT_TRUE(SDL_IntersectRect(&place, &box, &inside) && SDL_RectEquals(&inside, &place)) << Box(note);
-            for (const SDL_Rect& other : {SDL_Rect{270, 31, 67, 67}, SDL_Rect{240, 66, 20, 14}, SDL_Rect{240, 93, 20, 14},
+            for (const SDL_Rect& other : {SDL_Rect{270, 31, 67, 67}, SDL_Rect{240, 66, 20, 14}, SDL_Rect{240, 91, 20, 14},
                                           SDL_Rect{25, 48, 210, 40}, SDL_Rect{25, 85, 210, 40}})
                 EXPECT_FALSE(SDL_HasIntersection(&place, &other)) << Box(note) << " meets " << other.x << "," << other.y;
             ASSERT_NE(note.getFont(), nullptr);

@@ -271,7 +271,8 @@ TEST_F(PlayboardPanel, QuendoMovesTheLastFontRowsUp)
 // The rows on the panel heights the setup menu gives: on a 768-line screen the last Miscellaneous
 // and Graphics rows ran under Save, RAM CLEAR and Reset Counters and past the bottom. Every row
 // and caption line of every denomination mode stands on the panel, clear of the bottom row's
-// buttons and of the other rows' captions; at 1024 lines the rows keep their places.
+// buttons, of Board Limits Setup and of the other rows' captions; at 1024 lines the rows keep their
+// places.
 TEST_F(PlayboardPanel, EveryRowStandsClearOfTheBottomButtonsOnEachScreenHeight)
 {
     for (const int height : {1024, 768}) {
@@ -297,12 +298,14 @@ TEST_F(PlayboardPanel, EveryRowStandsClearOfTheBottomButtonsOnEachScreenHeight)
                   "IGNORE_MINIMAL_BET_IF_NO_BALANCE", "ALLOW_ALLWAYS_BOARD_TRACK_TOGGLE", "DISABLE_CLEAR_ALL_AFTER_BLOW",
                   "SHOW_WIN_VALUES_AT_WIN", "AUDIO_ANNOUNCE_ON_TERMINAL", "SYSTEM_DECIMAL_SEPARATOR",
                   "SYSTEM_THOUSAND_SEPARATOR", "SYSTEM_CURRENCY_DECIMAL_PLACES", "FONT_SZ_GLOBAL", "FONT_SZ_CHIP",
-                  "FONT_SZ_BALANCE", "FONT_SZ_MSG_BOX", "FONT_SZ_GAME_MESSAGE", "SCREEN_SAVER"}) {
+                  "FONT_SZ_BALANCE", "FONT_SZ_MSG_BOX", "FONT_SZ_GAME_MESSAGE", "SCREEN_SAVER",
+                  "ALLOW_DENOMINATION_SELECT_WHILE_PLAYING", "ALLOW_INDIVISIBLE_DENOMINATIONS"}) {
                 TStyleSlider* sel = Sel(key);
                 ASSERT_NE(sel, nullptr) << key;
                 if (!sel->isVisible())
                     continue;
                 EXPECT_LE(sel->getY() + sel->getHeight(), height) << key;
+                EXPECT_LE(sel->getX() + sel->getWidth(), 820) << key;
                 for (TStyleLabel* line : {sel->mpCaptionLine1, sel->mpCaptionLine2})
                     if (!line->getCaption().empty())
                         add(std::string(key) + " caption", line);
@@ -311,7 +314,15 @@ TEST_F(PlayboardPanel, EveryRowStandsClearOfTheBottomButtonsOnEachScreenHeight)
             const std::vector<std::pair<std::string, gcn::Widget*>> buttons = {
                 {"Save", panel->GetSaveButton()},          {"Exit", panel->GetExitButton()},
                 {"Save for ALL", panel->GetSaveForAllButton()}, {"Defaults", panel->GetClearTerminalButton()},
-                {"RAM CLEAR", panel->GetRamClearButton()}, {"Reset Counters", panel->GetResetCountersButton()}};
+                {"RAM CLEAR", panel->GetRamClearButton()}, {"Reset Counters", panel->GetResetCountersButton()},
+                {"Board Limits Setup", panel->GetBoardLimitsButton()}};
+            // The buttons shown stand apart (Board Limits Setup joins the bottom row on a short panel).
+            for (size_t i = 0; i < buttons.size(); ++i)
+                for (size_t j = i + 1; j < buttons.size(); ++j)
+                    if (buttons[i].second->isVisible() && buttons[j].second->isVisible()) {
+                        EXPECT_FALSE(buttons[i].second->getDimension().isIntersecting(buttons[j].second->getDimension()))
+                            << buttons[i].first << " over " << buttons[j].first;
+                    }
             for (const auto& [name, box] : shown) {
                 for (const auto& [button, widget] : buttons)
                     EXPECT_FALSE(box.isIntersecting(widget->getDimension())) << name << " under " << button;

@@ -228,39 +228,54 @@ Box Letters(const Text& t)
     return Box{t.area.x, t.area.y + spare, t.area.w, std::max(0, t.area.h - 2 * spare)};
 }
 
-// The columns of a text's box its letters were drawn in (a box the font gives a width of its own,
-// or a ball's whole width, may be wider than its letters): where a pixel has the text's colour, or,
-// that colour not known, stands out from the box's main colour as letters do (a contrast of 3; a
-// face's darker rim does not). The box itself without a frame or when no such pixel is found.
-Box Ink(const Frame& frame, const Text& t, const Box& box)
+int Distance(uint32_t a, uint32_t b)
 {
-    if (frame.pixels.empty())
-        return box;
+    return std::abs(static_cast<int>((a >> 16) & 0xff) - static_cast<int>((b >> 16) & 0xff)) +
+           std::abs(static_cast<int>((a >> 8) & 0xff) - static_cast<int>((b >> 8) & 0xff)) +
+           std::abs(static_cast<int>(a & 0xff) - static_cast<int>(b & 0xff));
+}
+
+// Where a text's letters were drawn within a box of it (the least box holding them, empty when
+// none is found): where a pixel has the text's colour, or, that colour not known, stands out from
+// the box's main colour as letters do (a contrast of 3; a face's darker rim does not). Blended
+// strokes (a text scaled down is softened) count where they are nearer the text's colour than
+// the box's main colour.
+Box InkIn(const Frame& frame, const Text& t, const Box& box, bool blended = false)
+{
     const Box on = box.Intersect(Box{0, 0, frame.width, frame.height});
+    if (frame.pixels.empty() || on.Empty())
+        return Box{box.x, box.y, 0, 0};
     uint32_t ground = 0;
     double share = 0;
-    if (!t.colourKnown && !DominantColour(frame, on, ground, share))
-        return box;
-    const auto near = [&t, ground](uint32_t p) {
+    if ((!t.colourKnown || blended) && !DominantColour(frame, on, ground, share))
+        return Box{box.x, box.y, 0, 0};
+    const auto near = [&t, ground, blended](uint32_t p) {
         if (!t.colourKnown)
             return Contrast(p & 0xffffff, ground) >= 3.0;
-        const int d = std::abs(static_cast<int>((p >> 16) & 0xff) - static_cast<int>((t.rgb >> 16) & 0xff)) +
-                      std::abs(static_cast<int>((p >> 8) & 0xff) - static_cast<int>((t.rgb >> 8) & 0xff)) +
-                      std::abs(static_cast<int>(p & 0xff) - static_cast<int>(t.rgb & 0xff));
-        return d < 60;
+        const int d = Distance(p, t.rgb);
+        return d < 60 || (blended && 2 * d < Distance(p, ground));
     };
-    int first = -1, last = -1;
-    for (int x = on.x; x < on.Right(); ++x)
-        for (int y = on.y; y < on.Bottom(); ++y)
+    int left = -1, right = -1, top = -1, bottom = -1;
+    for (int y = on.y; y < on.Bottom(); ++y)
+        for (int x = on.x; x < on.Right(); ++x)
             if (near(frame.At(x, y))) {
-                if (first < 0)
-                    first = x;
-                last = x;
-                break;
+                left = left < 0 ? x : std::min(left, x);
+                right = std::max(right, x);
+                top = top < 0 ? y : top;
+                bottom = y;
             }
-    if (first < 0)
-        return box;
-    return Box{first, box.y, last - first + 1, box.h};
+    if (left < 0)
+        return Box{box.x, box.y, 0, 0};
+    return Box{left, top, right - left + 1, bottom - top + 1};
+}
+
+// The columns of a text's box its letters were drawn in (a box the font gives a width of its own,
+// or a ball's whole width, may be wider than its letters). The box itself without a frame or when
+// no letter is found.
+Box Ink(const Frame& frame, const Text& t, const Box& box)
+{
+    const Box ink = InkIn(frame, t, box);
+    return ink.Empty() ? box : Box{ink.x, box.y, ink.w, box.h};
 }
 
 // Two texts of different widgets on one line (their letters share at least half the lower one's
@@ -319,6 +334,7 @@ const char* KindName(Kind kind)
     case Kind::BlankCaption: return "caption not shown";
     case Kind::TinyText: return "text too small";
     case Kind::BoardHidden: return "board hidden";
+    case Kind::TextOnBorder: return "text on its box's border";
     }
     return "?";
 }
@@ -339,6 +355,8 @@ int ReadableHeight(int screenHeight)
 {
     return std::max(kReadableLeast, (screenHeight * kReadablePerMille + 999) / 1000);
 }
+
+int ReadableLetters(int screenHeight) { return (ReadableHeight(screenHeight) * 2 + 2) / 3; }
 
 std::string NameOf(const gcn::Widget* widget)
 {
@@ -508,6 +526,46 @@ std::vector<Offence> Check(const Snapshot& snapshot, const Frame& frame)
             found.push_back({Kind::TinyText, t.owner, Quoted(t) + " " + std::to_string(t.area.h) +
                                                           " pixels high; a person reads " + std::to_string(readable) +
                                                           " on a screen " + std::to_string(snapshot.height) + " high"});
+    }
+    // Texts shrunk to fit, by their letters as the frame shows them (their line's height alone lets
+    // a larger font's line scaled down pass with letters a person cannot read).
+    const int letters = ReadableLetters(snapshot.height);
+    if (!frame.pixels.empty())
+        for (const Text& t : snapshot.texts) {
+            const bool blank = t.text.find_first_not_of(' ') == std::string::npos;
+            if (!t.checked || t.picture || blank || t.scale >= 0.995 || t.area.h < readable)
+                continue;
+            const Box ink = InkIn(frame, t, t.area.Intersect(t.clip), true);
+            if (!ink.Empty() && ink.h < letters)
+                found.push_back({Kind::TinyText, t.owner,
+                                 Quoted(t) + " shrunk to fit: its letters " + std::to_string(ink.h) +
+                                     " pixels high; a person reads " + std::to_string(letters) + " on a screen " +
+                                     std::to_string(snapshot.height) + " high"});
+        }
+    // Texts whose letters reach the border of the box they stand in: the nearest container that
+    // paints its whole box (a message box's picture, a panel's), a few pixels in from its edges.
+    for (const Text& t : snapshot.texts) {
+        const bool blank = !t.text.empty() && t.text.find_first_not_of(' ') == std::string::npos;
+        if (!t.checked || blank || (t.picture && t.text.empty()) || t.ownerPath.empty() || !Fits(t))
+            continue;
+        const Widget* box = nullptr;
+        for (const Widget& w : snapshot.widgets) {
+            if (!w.paints || w.rect.Empty() || w.path.empty())
+                continue;
+            const bool holds = t.ownerPath == w.path || t.ownerPath.compare(0, w.path.size() + 1, w.path + "/") == 0;
+            if (holds && (box == nullptr || w.path.size() > box->path.size()))
+                box = &w;
+        }
+        if (box == nullptr)
+            continue;
+        const Box seen = Letters(t).Intersect(t.clip);
+        const Box inner{box->rect.x + kBorderMargin, box->rect.y + kBorderMargin, box->rect.w - 2 * kBorderMargin,
+                        box->rect.h - 2 * kBorderMargin};
+        if (seen.Empty() || seen.Intersect(box->rect).Empty() || seen.Inside(inner))
+            continue;
+        found.push_back({Kind::TextOnBorder, t.owner,
+                         Quoted(t) + "'s letters at " + BoxText(seen) + " within " + std::to_string(kBorderMargin) +
+                             " pixels of the edge of " + box->name + " at " + BoxText(box->rect)});
     }
     // The board the player bets on, kept in sight: no widget of the layer under check that stands
     // on its own in it (the layer's box, not what the box holds) lies over more than half of it.

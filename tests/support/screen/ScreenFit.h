@@ -1,9 +1,11 @@
 #pragma once
 // Whether a screen fits a person: every widget inside the screen and inside the container that
-// draws it, every text inside the box it is drawn in and not drawn over another text, every text in
-// a colour that stands out from what lies behind it and large enough to read at the screen's size,
-// every caption the layout gives shown (a button's message, a button face of the layout's artwork
-// that the station writes on), and every control seen and reached by a touch at its centre.
+// draws it, every text inside the box it is drawn in, its letters clear of the border of the box
+// it stands in, and not drawn over another text, every text in a colour that stands out from what
+// lies behind it and large enough to read at the screen's size (a text shrunk to fit by its
+// letters as well as by its line), every caption the layout gives shown (a button's message, a
+// button face of the layout's artwork that the station writes on), and every control seen and
+// reached by a touch at its centre.
 //
 // A snapshot of one drawn frame is taken on the draw thread, under the GUI lock, while the frame is
 // composed (SnapshotTaker): the widget tree (places, visibility, what a touch at each control's
@@ -106,6 +108,8 @@ enum class Kind {
                       // artwork, with nothing written on it
     TinyText,         // a text smaller than a person reads at the screen's size
     BoardHidden,      // a box of the layer under check over most of the board the player bets on
+    TextOnBorder,     // a text whose letters reach the border of the box it stands in (a message box,
+                      // a panel: the nearest container that paints its whole box)
 };
 const char* KindName(Kind kind);
 
@@ -125,6 +129,16 @@ double Contrast(uint32_t a, uint32_t b);
 // The least height, in pixels, of a text's line a person reads on a screen that many pixels high
 // (12 on a screen of 768 lines, 13 on one of 1024 or 1080).
 int ReadableHeight(int screenHeight);
+// The least height of the letters (from the top of the tallest to the foot of the lowest, as the
+// frame shows them) of a text shrunk to fit, on a screen that many pixels high (8 on a screen of
+// 768 lines, 9 on one of 1024 or 1080): what a line of the floor's height carries in the station's
+// fonts. A shrunk text is a larger font's line scaled down, with that font's room above and below
+// its letters scaled with it and its strokes softened, so its line's height alone says too much.
+int ReadableLetters(int screenHeight);
+
+// The least room, in pixels, between a box's edge and the letters of a text inside it: a box's
+// picture draws its border there (a pixel or two) and the letters keep a couple of pixels off it.
+constexpr int kBorderMargin = 4;
 
 // Every offence of the layer under check in the snapshot, with the frame's pixels (an empty frame:
 // the colour checks are left out).

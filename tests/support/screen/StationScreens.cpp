@@ -673,7 +673,27 @@ private:
         OnDrawThread(mApp, [&] { box->HideMessage(); });
         if (!error.empty() || !Hidden(box))
             return error.empty() ? "the message box stayed" : error;
-        return StakeRaised(box);
+        if (std::string error = StakeRaised(box); !error.empty())
+            return error;
+        return PayoutEmpty();
+    }
+
+    // The payout box after a cash-out the hoppers could not pay whole (they ran empty): its title
+    // and the amounts to pay, still to pay and already paid, as the station fills them from its
+    // money devices, held up for the picture (this station has no hoppers to run empty).
+    std::string PayoutEmpty()
+    {
+        TMessageBox* box = mApp.gui->GetStatusBox();
+        if (box == nullptr)
+            return "";
+        OnDrawThread(mApp, [&] { mApp.gui->ShowPayoutLines(true, 12550, 10050, 2500, 60000); });
+        if (!Shown(box))
+            return "the payout box did not show";
+        std::string error = Screen("payout-empty", {box});
+        OnDrawThread(mApp, [&] { box->HideMessage(); });
+        if (!error.empty() || !Hidden(box))
+            return error.empty() ? "the payout box stayed" : error;
+        return "";
     }
 
     // A bet raised to its minimum while bets are taken, with the amount (3 credits): the notice as

@@ -18,6 +18,8 @@
 //                    system) that stopped answering, while bets are taken;
 //   "message/stake-raised"  the notice of a bet raised to its minimum, with the amount, while bets
 //                    are taken (both with the board the player bets on to be kept in sight);
+//   "payout-empty"   the payout box of a cash-out the hoppers ran empty in (what is paid and what
+//                    is still to pay);
 //   the attendant's panels (unless left out): "pin" (the PIN entry), then with full access the main
 //   menu "menu", its panels "menu/payin", "menu/payout", ..., the station overview with the demo's
 //   devices "menu/platforms" and its viewers over it ("menu/platforms/general", ...,

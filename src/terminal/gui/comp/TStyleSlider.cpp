@@ -24,6 +24,9 @@ namespace {
 
 constexpr int kGestureKey = 10000;
 constexpr int kOskelLayout = 5;
+// Between an arrow and the value's box; and between the box's edge and the value's text.
+constexpr int kValueBoxGap = 2;
+constexpr int kValueInset = 3;
 
 gcn::Image* Cached(const char* name)
 {
@@ -485,10 +488,14 @@ void TStyleSlider::drawLogic(gcn::Graphics* /*graphics*/)
         if (mpThumb != nullptr)
             mpThumb->setVisible(editable && thumbShown);
         // The value stands between the arrows where they show: under them its ends could not be read.
+        // There the track's box is drawn from arrow to arrow and the value stands inside it, a few
+        // pixels in from its edges: a value wider than the box is shrunk into it, not drawn over its
+        // edges onto the panel.
         if (mpValueLabel != nullptr) {
             const bool arrows = editable && mShowArrows && mpLeftArrow != nullptr && mpRightArrow != nullptr;
-            const int left = arrows ? leftWidth : 0;
-            const int right = arrows ? mpRightArrow->getWidth() : 0;
+            const int inset = arrows ? kValueBoxGap + kValueInset : 0;
+            const int left = arrows ? leftWidth + inset : 0;
+            const int right = arrows ? mpRightArrow->getWidth() + inset : 0;
             const int width = std::max(0, getWidth() - left - right);
             if (mpValueLabel->getX() != left || mpValueLabel->getWidth() != width) {
                 mpValueLabel->setX(left);
@@ -534,10 +541,18 @@ void TStyleSlider::draw(gcn::Graphics* graphics)
     gcn::Image* track = GetBackgroundImage();
     if (mShowTrack && track != nullptr && textureGraphics != nullptr) {
         const int y = (getHeight() - track->getHeight()) / 2;
-        if (!isEnabled() || GetRestrictionState() == RS_RESTRICTED)
+        const bool arrows = mpLeftArrow != nullptr && mpLeftArrow->isVisible() && mpRightArrow != nullptr &&
+                            mpRightArrow->isVisible();
+        if (!isEnabled() || GetRestrictionState() == RS_RESTRICTED) {
             textureGraphics->drawImage(track, 0, 0, 10, y, getWidth() - 20, track->getHeight(), 0.0, true);
-        else
+        } else if (arrows) {
+            // The value's box: from arrow to arrow, the thumb's way inside it.
+            const int left = mpLeftArrow->getWidth() + kValueBoxGap;
+            const int width = getWidth() - left - mpRightArrow->getWidth() - kValueBoxGap;
+            textureGraphics->drawImage(track, 0, 0, left, y, width, track->getHeight(), 0.0, true);
+        } else {
             textureGraphics->drawImage(track, 0, 0, mTrackStart, y, mTrackLength, track->getHeight(), 0.0, true);
+        }
     }
     drawChildren(graphics);
     if (GetRestrictionState() == RS_RESTRICTED && mpLockImage != nullptr && mpValueLabel != nullptr) {

@@ -173,13 +173,15 @@ TBottomPanelOSKEL::TBottomPanelOSKEL(gcn::Container* parent, int x, int y, int w
     MakeJackpotBoxes();
     MakeJackpotShow(width);
     mpLuckyNumberLabel = Label(mpJackpotBox.get(), "", 100, 8, 37, 37, kWhite, kJackpotFont, gcn::Graphics::CENTER);
+    // The pot's value and the jackpot's bet end short of the box's right edge and the bet's line
+    // stands above its bottom edge: against them their letters lay on the border of the box's picture.
     mpJackpotValueLabel =
-        Label(mpJackpotBox.get(), "999999", 150, 8, 118, 37, kWhite, kJackpotFont, gcn::Graphics::RIGHT);
+        Label(mpJackpotBox.get(), "999999", 144, 8, 118, 37, kWhite, kJackpotFont, gcn::Graphics::RIGHT);
     mpJackpotValueLabelDisabled =
-        Label(mpJackpotBoxDisabled.get(), "999999", 150, 8, 118, 37, kWhite, kJackpotFont, gcn::Graphics::RIGHT);
+        Label(mpJackpotBoxDisabled.get(), "999999", 144, 8, 118, 37, kWhite, kJackpotFont, gcn::Graphics::RIGHT);
     // The jackpot's bet in white at the status lines' size, short of the box's right edge: in grey at 12
     // points against the box's edge it read as a smudge running off the screen.
-    mpJackpotBetLabel = Label(mpJackpotBox.get(), "Jackpot Bet: 100 credits", 8, 41, 253, 18, kWhite, kStatusFont,
+    mpJackpotBetLabel = Label(mpJackpotBox.get(), "Jackpot Bet: 100 credits", 8, 38, 253, 18, kWhite, kStatusFont,
                               gcn::Graphics::RIGHT);
     mJackpotQuestionMarkWhenHidden =
         Param("JACKPOT_QUESTIONMARK_WHEN_HIDEN", "0", "Show questionmark when Lucky hidden",

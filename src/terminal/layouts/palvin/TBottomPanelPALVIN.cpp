@@ -455,6 +455,7 @@ void TBottomPanelPALVIN::MakeStatusLines(gcn::Container* parent)
     const std::string version = gApplication != nullptr ? gApplication->GetVersion() : std::string();
     gcn::Font* narrow = GetFont(FSLIM) != nullptr ? GetFont(FSLIM) : GetFont(F11);
     TStyleLabel* versionLabel = AddLabel(parent, version, 226, 670, 278, 16, kPvWhite, narrow);
+    versionLabel->setId("plVersion");
     versionLabel->setAlignment(gcn::Graphics::RIGHT);
     versionLabel->SetTextMode(TStyleLabel::SIZE_SHRINK);
     versionLabel->setVisible(true);

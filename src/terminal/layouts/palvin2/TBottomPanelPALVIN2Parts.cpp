@@ -495,8 +495,9 @@ void TBottomPanelPALVIN2::MakeJackpot(int width, int height)
         marker->setVisible(false);
         mpLevelMarkers[i] = marker;
     }
+    // On the area's top band, its letters a few pixels below the area's top border.
     mpJackpotMinBet =
-        AddLabel(mpJackpotArea.get(), "Min bet: 100 credits", 153, 0, 258, 14, white, GetFont(AppFont12));
+        AddLabel(mpJackpotArea.get(), "Min bet: 100 credits", 153, 3, 258, 14, white, GetFont(AppFont12));
     mpJackpotMinBet->setAlignment(gcn::Graphics::CENTER);
     mpJackpotMinBet->setEnabled(mEnabledLevels != 0);
     mJackpotQuestionMarkWhenHidden =

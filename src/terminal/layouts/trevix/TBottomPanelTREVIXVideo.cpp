@@ -249,14 +249,17 @@ void TBottomPanelTREVIX::MakeJackpot(int width, int height)
             return mark;
         };
         btnSelectorGold = selector(66);
-        btnSelectorSilver = selector(93);
+        // The silver pot's mark stands two pixels above its pot's middle: the minimum-bet note under it
+        // keeps its letters off the box's bottom border.
+        btnSelectorSilver = selector(91);
     }
     Logf(LOG_SILENT, 0, "Cyphers OK!");
 
     // The note stands until the jackpot announces a level's minimum. In the box's lower right
     // corner, under the lucky number and the silver pot's selector, as wide as the corner is
-    // (70 x 8 showed "n Bet: 0,05 E" of it), a long text made smaller rather than cut.
-    plJackpotMinBet = AddLabel(mpJackpotBack.get(), "Min bet: 100 credits", 240, 107, 106, 12, kVideoWhite,
+    // (70 x 8 showed "n Bet: 0,05 E" of it), a long text made smaller rather than cut; its letters
+    // a few pixels above the box's bottom border.
+    plJackpotMinBet = AddLabel(mpJackpotBack.get(), "Min bet: 100 credits", 240, 105, 106, 12, kVideoWhite,
                                GetFont(App11));
     plJackpotMinBet->setAlignment(gcn::Graphics::CENTER);
     plJackpotMinBet->SetLayoutModes(TStyleLabel::SIZE_SHRINK, TStyleLabel::SIZE_NATURAL);

@@ -59,10 +59,17 @@ constexpr int kShortFirstLowerRow = 346;
 // The stake toggles' row (STAKES mode; each one's EDIT under it): on a short panel right under the
 // closer denomination mode row, the EDIT buttons above the first Miscellaneous row.
 constexpr int kStakeRow = 254;
-// The right-hand denomination rows' left edge (their selectors end 30 short of the panel's edge).
-constexpr int kRightRowX = 485;
+// The right-hand denomination rows' left edge (their selectors end at the panel's edge), and the
+// Indivisible row's place at 1024 lines (under the third denomination's row).
 constexpr int kShortRightRowX = 515;
+constexpr int kIndivisibleRow = 366;
 constexpr int kShortStakeRow = 214;
+// The denomination's change while playing: its row's width from caption to right arrow (it ends at
+// the panel's edge), its place on a short panel (the Denomination Mode row's), and there Board
+// Limits Setup's place in the bottom row.
+constexpr int kWhilePlayingRowWidth = 400;
+constexpr int kShortWhilePlayingRow = 173;
+constexpr int kShortBoardLimitsX = 268;
 // The amount and currency selectors share the line's 350 pixels; the currency's needs room for its
 // text between its arrows (at 100 the arrows left 20 pixels for "EUR").
 constexpr int kAmountWidth = 210;
@@ -349,22 +356,30 @@ void TPlayBoardConfig::BuildDenomination(int width, int height)
         mpCoeffLabels[i] = AddLabel(" =  0.20 EUR", 400, RowY(400, row.y + 8), 200, 17, kBoardWhite);
     }
 
-    // On a short panel the first denomination's value line comes up beside this row: the row moves
-    // right to the panel's edge so that its caption starts after that line.
-    const int rightRowX = mShortRows ? kShortRightRowX : kRightRowX;
-    AddSelector("ALLOW_DENOMINATION_SELECT_WHILE_PLAYING", kMaskGroup, Text(796, "Denomi, while playing"), rightRowX, 214,
-                155, 150, false, {{"0", "DENY CHANGE", 0}, {"1", "ALLOW CHANGE", 1}, {"2", "WITH BUTTON PAY", 2}},
+    // The change of denomination while playing has a value box as wide as the left column's: its
+    // longest option ("WITH BUTTON PAY") reads whole there. It stands beside the Denomination Mode
+    // row, whose own value line shows only when this row does not (a single denomination), and ends
+    // at the panel's edge; on a short panel Board Limits Setup, which stood there, goes down to the
+    // bottom row between the saves and RAM CLEAR.
+    AddSelector("ALLOW_DENOMINATION_SELECT_WHILE_PLAYING", kMaskGroup, Text(796, "Denomi, while playing"),
+                width - kWhilePlayingRowWidth, mShortRows ? kShortWhilePlayingRow : 214,
+                250, 150, false, {{"0", "DENY CHANGE", 0}, {"1", "ALLOW CHANGE", 1}, {"2", "WITH BUTTON PAY", 2}},
                 true);
 
-    mpBoardLimitsButton = AddButton("btn13", Text(1588, "Board Limits Setup"), 591, 150, 140, 54,
-                                    &GetBigButtonImages(), "[ 13 ]", kBoardWhite);
+    mpBoardLimitsButton = AddButton("btn13", Text(1588, "Board Limits Setup"), mShortRows ? kShortBoardLimitsX : 591,
+                                    mShortRows ? height - kBottomRowRise : 150, 140, 54, &GetBigButtonImages(),
+                                    "[ 13 ]", kBoardWhite);
     mpBoardLimitsPanel = std::make_unique<TStakeSetup>(-1, this, 0, 0, width, height);
     // A save there reaches this panel too (its "btnRepeat").
     mpBoardLimitsPanel->GetSaveButton()->addActionListener(this);
     mpBoardLimitsPanel->SetBackgroundImage(Common().keyProgrammPanelImage);
 
-    AddSelector("ALLOW_INDIVISIBLE_DENOMINATIONS", kMaskGlobal, Text(1522, "Indivisible denominations"), rightRowX, 252, 155,
-                150, false, {{"0", "DENY", 0}, {"1", "ALLOW", 1}}, true, 130);
+    // At the panel's right edge. On a short panel the second denomination's value line comes up
+    // beside this row and the caption starts after that line; at 1024 lines the row stands under the
+    // value lines (beside them a wider font's first line ran into its caption).
+    AddSelector("ALLOW_INDIVISIBLE_DENOMINATIONS", kMaskGlobal, Text(1522, "Indivisible denominations"),
+                kShortRightRowX, mShortRows ? 252 : kIndivisibleRow, 155, 150, false,
+                {{"0", "DENY", 0}, {"1", "ALLOW", 1}}, true, 130);
     mSavedIndivisible = kNothingSaved;
 }
 

@@ -42,7 +42,8 @@ namespace {
 
 const gcn::Color kViewerWhite(255, 255, 255, 255);
 
-// Where a layout puts the bar and its controls (bar in the panel, the rest in the bar).
+// Where a layout puts the bar and its controls (bar in the panel, the rest in the bar). The Older
+// and Newer words keep a few pixels below the bar's top edge, clear of the border of its picture.
 struct BarPlace {
     int x, y, w, h;   // x, y: offsets from the panel's width and height as the layout computes them
     int buttonW, buttonH, buttonY;
@@ -61,17 +62,17 @@ BarPlace PlaceFor(int layout, int W, int H)
         return {(W - 1024) / 2, H - 98, 724, 98, 80, 54, 22, 22, 111, 442, 200, 531, 621, {21, 0, 169, 25},
                 {531, 0, 170, 25}, true, {289, 22, 144, 54}, true, {0, 245, 85, 35}};
     case 2:
-        return {(W - 800) / 2, H - 100, 500, 100, 80, 54, 20, 9, 89, 169, 249, 329, 409, {9, 0, 160, 20},
-                {329, 0, 160, 20}, false, {}, false, {}};
+        return {(W - 800) / 2, H - 100, 500, 100, 80, 54, 20, 9, 89, 169, 249, 329, 409, {9, 3, 160, 20},
+                {329, 3, 160, 20}, false, {}, false, {}};
     case 3:
         return {(W - 1024) / 2, H - 98, 724, 98, 80, 54, 22, 22, 111, 442, 200, 531, 621, {22, 2, 169, 25},
                 {531, 2, 170, 25}, true, {289, 22, 144, 54}, false, {}};
     case 4:
-        return {(W - 1152) / 2, H - 183, 852, 183, 80, 53, 69, 66, 159, 302, 359, 535, 634, {66, 0, 173, 20},
-                {535, 0, 179, 20}, false, {}, false, {}};
+        return {(W - 1152) / 2, H - 183, 852, 183, 80, 53, 69, 66, 159, 302, 359, 535, 634, {66, 3, 173, 20},
+                {535, 3, 179, 20}, false, {}, false, {}};
     case 5:
-        return {(W - 799) / 2, H - 100, 499, 100, 80, 54, 20, 9, 89, 169, 249, 329, 409, {9, 0, 160, 20},
-                {329, 0, 160, 20}, false, {}, false, {}};
+        return {(W - 799) / 2, H - 100, 499, 100, 80, 54, 20, 9, 89, 169, 249, 329, 409, {9, 3, 160, 20},
+                {329, 3, 160, 20}, false, {}, false, {}};
     case 7:
     case 9:
         return {(W - 1321) / 2, H - 112, 1021, 112, 80, 54, 29, 111, 221, 609, 331, 719, 829, {111, 5, 190, 25},

@@ -421,7 +421,9 @@ TEST_F(SliderTest, TrackLengthDecidesThumbAndTrack)
 }
 
 // The value is read between the arrows: under them its first and last letters were hidden ("00 m"
-// for "300 min"). Without arrows (and while they are hidden) it takes the slider's width.
+// for "300 min"). It stands inside the box drawn from arrow to arrow (2 pixels off each arrow), 3
+// pixels in from the box's edges, so that a long value is shrunk into the box rather than drawn over
+// its edges. Without arrows (and while they are hidden) it takes the slider's width.
 TEST_F(SliderTest, TheValueStandsBetweenTheArrows)
 {
     WithTree([&] {
@@ -433,8 +435,8 @@ TEST_F(SliderTest, TheValueStandsBetweenTheArrows)
         const TStyleButton2* left = arrows.GetArrow(true);
         const TStyleButton2* right = arrows.GetArrow(false);
         ASSERT_TRUE(left->isVisible() && right->isVisible());
-        EXPECT_EQ(value->getX(), left->getX() + left->getWidth());
-        EXPECT_EQ(value->getX() + value->getWidth(), right->getX());
+        EXPECT_EQ(value->getX(), left->getX() + left->getWidth() + 5);
+        EXPECT_EQ(value->getX() + value->getWidth(), right->getX() - 5);
         EXPECT_EQ(plain.GetValueLabel()->getX(), 0);
         EXPECT_EQ(plain.GetValueLabel()->getWidth(), 300);
 
