@@ -16,6 +16,7 @@
 // against window_s), load (the 1-minute load average at the end). Several minutes a layout at the
 // demo pace (run one filter at a time); needs a built tree (run.sh --no-build), the Firebird server
 // and the commands run.sh uses (Xvfb among them). It writes under a temporary folder only.
+#include "CpuHogs.h"
 #include "ScriptRun.h"
 #include "support/fwk/TempDir.h"
 
@@ -44,30 +45,6 @@ struct Pace {
 constexpr Pace kPaces[] = {{"brisk", 12.0}, {"demo", 25.0}};
 constexpr int kRounds = 3;
 
-// 3 x cores processes that spin until killed.
-struct Hogs {
-    explicit Hogs(unsigned count)
-    {
-        for (unsigned i = 0; i < count; ++i) {
-            const pid_t pid = ::fork();
-            if (pid == 0) {
-                volatile unsigned long spin = 0;
-                for (;;)
-                    spin = spin + 1;
-            }
-            if (pid > 0)
-                pids.push_back(pid);
-        }
-    }
-    ~Hogs()
-    {
-        for (pid_t pid : pids)
-            ::kill(pid, SIGKILL);
-        for (pid_t pid : pids)
-            ::waitpid(pid, nullptr, 0);
-    }
-    std::vector<pid_t> pids;
-};
 
 double LoadAverage()
 {

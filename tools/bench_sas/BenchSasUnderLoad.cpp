@@ -11,6 +11,7 @@
 //   build/tools/bench_sas/bench_sas --benchmark_filter=UnderLoad
 //
 // Needs a built tree (run.sh is started with --no-build), the Firebird server and Xvfb.
+#include "CpuHogs.h"
 #include "ScriptRun.h"
 #include "fwk/platform/SerialPort.h"
 #include "fwk/platform/ThreadPriority.h"
@@ -89,30 +90,6 @@ struct BareCodecSide {
     std::thread thread;
 };
 
-// 3 x cores processes that spin until killed.
-struct Hogs {
-    explicit Hogs(unsigned count)
-    {
-        for (unsigned i = 0; i < count; ++i) {
-            const pid_t pid = ::fork();
-            if (pid == 0) {
-                volatile unsigned long spin = 0;
-                for (;;)
-                    spin = spin + 1;
-            }
-            if (pid > 0)
-                pids.push_back(pid);
-        }
-    }
-    ~Hogs()
-    {
-        for (pid_t pid : pids)
-            ::kill(pid, SIGKILL);
-        for (pid_t pid : pids)
-            ::waitpid(pid, nullptr, 0);
-    }
-    std::vector<pid_t> pids;
-};
 
 struct Latency {
     double p50 = -1, p99 = -1, max = -1;
