@@ -549,6 +549,30 @@ int TDBManager::WaitForTask(uint64_t id, unsigned waitMs)
     return 0;
 }
 
+void TDBManager::LetGo(uint64_t id)
+{
+    std::shared_ptr<DBTransaction> removed;
+    {
+        std::unique_lock lock(queueLock);
+        std::shared_ptr<DBTransaction> entry;
+        for (const auto& t : queue)
+            if (t->id == id) entry = t;
+        if (!entry) return;
+        auto queued = [&] { return std::find(queue.begin(), queue.end(), entry) != queue.end(); };
+        // A running function works on the caller's data until its run ends: a lost link ends it at
+        // once, a server fallen silent within the request time-out. A commit under way, or one
+        // whose answer is being found out, needs nothing of the caller's.
+        finishedSignal.wait(lock, [&] { return !queued() || (!entry->running && (!entry->taken || entry->resolving)); });
+        if (!queued() || entry->taken) return;
+        queue.remove(entry);
+        removed = entry;
+    }
+    Logf(LOG_WARN, 0, "DB task %llu given up by its caller: the connection broke during it, and it is not run again",
+         static_cast<unsigned long long>(id));
+    finishedSignal.notify_all();
+    Settle(removed, TaskOutcome::Failed);
+}
+
 void TDBManager::ExecuteAndWait(Task task, unsigned waitMs, bool batch, bool inTransaction, bool readCommitted)
 {
     if (IsDBThread()) {
@@ -708,9 +732,13 @@ void TDBManager::OwnConnectionLoop(TGameDBSrv* p, WorkThreadData& data)
         if (linkRequest != LinkRequest::None) continue;
         std::shared_ptr<DBTransaction> task = queue.front();
         task->taken = true;
+        task->running = true;
         TaskOutcome outcome = TaskOutcome::Failed;
         int64_t markerSeq = 0;
         const RunEnd end = RunOwnConnection(task, lock, outcome, markerSeq);   // releases and retakes the lock
+        task->running = false;
+        task->resolving = end == RunEnd::Resolve;
+        finishedSignal.notify_all();
         if (end == RunEnd::Rerun) {
             // Nothing of it was committed: it runs again once the connection is back, unless its
             // caller takes it out of the queue meanwhile.
@@ -1284,9 +1312,12 @@ void TDBManager::SingleTaskLoop(WorkThreadData& data)
         if (data.stop) break;
         std::shared_ptr<DBTransaction> task = queue.front();
         task->taken = true;
+        task->running = true;
         lock.unlock();
         RunSingleTask(task);
         lock.lock();
+        task->running = false;
+        finishedSignal.notify_all();
     }
 }
 

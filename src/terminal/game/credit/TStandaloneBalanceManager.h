@@ -15,8 +15,11 @@
 // Threads: Load, the gates, the key handlers, StartPayout and StartHandpay run on the main thread;
 // PayIN, ConfirmPayIN and PayOUT are also called from the money devices', the host link's and the
 // database command handlers' threads. Every database step runs on the DB thread while the caller
-// waits. The credits are guarded by their property's recursive mutex; no caller holds it while it
-// waits for the DB thread.
+// waits: on the main and draw threads within the DB manager's bound (at once while the link is
+// down), so the screen, the keys and the host link go on with the database away; a booking given
+// up that way did not commit, or is in doubt until the database tells (HasBookingsInDoubt). The
+// credits are guarded by their property's recursive mutex; no caller holds it while it waits for
+// the DB thread.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -24,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "db/TaskResult.h"
 #include "game/credit/CreditArray.h"
 #include "game/credit/TBalanceManager.h"
 #include "game/credit/IAttendantLedger.h"
@@ -145,6 +149,10 @@ public:
                                         const credit::JoinedWork& also = {}) override;
     // Non-restricted, cashable and the further kinds; with adjust through AdjustCashoutAmount.
     int64_t GetCashoutAmount(bool adjust) override;
+    // Bookings a bounded wait gave up on whose commit's answer was lost: the database tells their
+    // outcome once the link is back. A booking found out meanwhile leaves the list, and the credits
+    // are read again. Main thread (the round automaton holds the round while any is left).
+    bool HasBookingsInDoubt() override;
 
     int32_t GetLastMoneyType() const { return mLastMoneyType.load(); }
     int64_t GetLastMoneyAmount() const { return mLastMoneyAmount.load(); }
@@ -183,10 +191,16 @@ private:
     // The payouts of PayOUT and PayOUTParts.
     credit::Booking BookPayouts(const std::vector<credit::PayoutPart>& parts, const credit::JoinedWork& also,
                                 const std::vector<credit::WinByHand>& wins = {});
-    // Runs task on the DB thread inside a transaction and waits for its final outcome. The credits
-    // are put back and read again when it did not commit. True when it committed.
+    // Runs task on the DB thread inside a transaction and waits for its final outcome; on the main
+    // and draw threads at most the DB manager's bound (at once while the link is down), after which
+    // a task not yet run is taken back. The credits are put back and read again when it did not
+    // commit. True when it committed; *inDoubt (may be null) tells a booking whose outcome the
+    // database tells only once the link is back (HasBookingsInDoubt until then).
     template <class F>
-    bool RunMoneyTask(F&& task);
+    bool RunMoneyTask(F&& task, bool* inDoubt = nullptr);
+    // The caller runs on the main or draw thread, which never wait for the database without a bound.
+    static bool OnPlayerThread();
+    void KeepInDoubt(const TaskResult<int>& booking);
     // At start-up: compares the meters that never reset with the station's money rows and logs
     // every difference once (the money is not changed).
     void CheckMetersAgainstRows();
@@ -243,5 +257,7 @@ private:
     std::atomic<uint32_t> mKeyInTicks{0};
     // One confirmation at a time (the retry task and a device may both confirm).
     std::mutex mConfirmMutex;
+    std::mutex mInDoubtMutex;
+    std::vector<TaskResult<int>> mInDoubt;   // under mInDoubtMutex
     bool mLoaded = false;
 };
