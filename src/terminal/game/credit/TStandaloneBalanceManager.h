@@ -126,9 +126,11 @@ public:
     void RetryPendingPayin();
 
     // ---- payout ----------------------------------------------------------------------------------
-    // The player's cash-out of amount credits (-1: everything): 0 started, -1 nothing can be paid.
+    // The player's cash-out of amount credits (-1: everything): 0 started, -1 nothing can be paid
+    // (also while the database is away: nothing of it could be recorded).
     int StartPayout(int64_t amount);
-    // Cash-out of the whole cash-out amount by handpay: 0 started, 1 nothing to pay.
+    // Cash-out of the whole cash-out amount by handpay: 0 started, 1 nothing to pay, -1 the
+    // database is away.
     int StartHandpay();
     // 0 paid; -4 refused; -2 the transaction failed. Money a device is already paying (bills and
     // coins) whose booking the database never refused, but which a lost link kept from committing,
@@ -142,6 +144,9 @@ public:
     // transaction: it never touches the player's credit.
     credit::Booking PayOUTParts(const std::vector<credit::PayoutPart>& parts, const credit::JoinedWork& also = {},
                                 const std::vector<credit::WinByHand>& wins = {}) override;
+    // A device's payout already made (its pieces are gone): booked also while payouts are not
+    // allowed, told as PayINTaken tells a coin.
+    credit::Booking PayOUTTaken(int32_t moneyType, int64_t credits, const credit::JoinedWork& also = {}) override;
     // Gives back credits a device booked but did not pay and hands them to a handpay: 1 done (or
     // nothing to do), 0 failed (then the general lock is set for the attendant). also (may be
     // empty) joins the give-back's transaction with the amount.
@@ -188,9 +193,9 @@ private:
                                bool forced, const credit::JoinedWork& also);
     // ConfirmPayIN and ConfirmPayINTaken.
     credit::Booking BookConfirmation(int64_t moneyId, bool bookMeters, const credit::JoinedWork& also);
-    // The payouts of PayOUT and PayOUTParts.
+    // The payouts of PayOUT, PayOUTParts and PayOUTTaken (taken: the gate does not refuse it).
     credit::Booking BookPayouts(const std::vector<credit::PayoutPart>& parts, const credit::JoinedWork& also,
-                                const std::vector<credit::WinByHand>& wins = {});
+                                const std::vector<credit::WinByHand>& wins = {}, bool taken = false);
     // Runs task on the DB thread inside a transaction and waits for its final outcome; on the main
     // and draw threads at most the DB manager's bound (at once while the link is down), after which
     // a task not yet run is taken back. The credits are put back and read again when it did not
@@ -231,6 +236,8 @@ private:
     int64_t LogCode() const { return static_cast<int64_t>(GetActiveRoundId()); }
     IAdminKeyAccess* AdminKeys() const;
     void StartAttendantHandpay(int64_t amount, int32_t kind, const std::string& text);
+    // True (logged, what names the cash-out) while the database is away: a new cash-out does not start.
+    bool DatabaseAwayForCashout(const char* what) const;
     bool ActionHasHandler(const char* name) const;
 
     TDBManager* mpDBManager = nullptr;
