@@ -90,7 +90,13 @@ TEST_P(PayoutCommitCut, TheHoppersPaymentIsBookedOnce)
     EXPECT_EQ(acceptor->PayViaHopper(1200, true, true), 0);   // six coins of 2.00
     sim.WaitForReceived("coin", "REQ CMD_H1_PAY 0600", 1);
     size_t delivered = 0;
-    DeliverOnce(kPaying, delivered);   // returns once the booking's outcome is known
+    DeliverOnce(kPaying, delivered);
+    // The event waits for the booking only while the link is up: once the cut is found the booking
+    // ends on the money units' thread, its follow-up on the main thread.
+    ASSERT_TRUE(stationtest::WaitFor([&] {
+        app->ExecuteDeferredMethods();
+        return acceptor->UnitsNotBooked() == 0;
+    }, stationtest::BoundMs())) << "the payment was never booked";
 
     EXPECT_FALSE(ledger.beforeJoined || ledger.afterJoined) << "the cut was not reached";
     EXPECT_EQ(MoneyRows("OUT"), 1) << "one money row for the payment";
