@@ -327,12 +327,14 @@ int64_t TRaravizeClient::CalculateWins(int winNumber)
         Logf(LOG_CRITICAL, gameId, "CalculateWins. Can not execute transfer_credit for wins. Result=%ld", L(paid));
         if (IsRoundHeldForDatabase()) {
             // Not paid for want of the database, or paid and not told: the round's recovery reads
-            // its transfers once the database answers and pays the win, or finds it paid.
+            // its transfers once the database answers and pays the win, or finds it paid. It puts
+            // the saved bets on the board again, so the board is cleared for it.
             Logf(LOG_CRITICAL, gameId,
                  "CalculateWins. The win of game(%ld) is settled once the database answers (the round is recovered "
                  "then).",
                  L(gameId));
             ledger->ResetRound();
+            ClearTable();
         }
         return paid;
     }
