@@ -216,7 +216,8 @@ void TRaravizeStandaloneApp::ReRegisterAndQuit()
                 std::string caption;
                 p->RegisterInstance("TERMINAL", "", "", -1, -1, "", "", "", "", typeNumber, instance, caption);
             },
-            0, false, true, false);
+            // Asked from a key on the main thread: the station quits all the same once the bound is up.
+            manager->BoundedWaitMs(), false, true, false);
     }
     AddTask(new wsfwk_sdl2::TtthMember<TRaravizeStandaloneApp>(this, &TRaravizeStandaloneApp::QuitNow, 1000,
                                                               wsfwk_sdl2::TTimedTaskHandler::MODE_COUNTED,

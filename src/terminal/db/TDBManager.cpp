@@ -516,6 +516,11 @@ bool TDBManager::Withdraw(uint64_t id)
 
 int TDBManager::WaitForTask(uint64_t id, unsigned waitMs)
 {
+    return WaitForTaskOrLoss(id, waitMs, false);
+}
+
+int TDBManager::WaitForTaskOrLoss(uint64_t id, unsigned waitMs, bool endAtLoss)
+{
     std::unique_lock lock(queueLock);
     if (id <= lastFinishedId) return 1;
     std::shared_ptr<DBTransaction> entry;
@@ -533,7 +538,9 @@ int TDBManager::WaitForTask(uint64_t id, unsigned waitMs)
         return (closedOnPurpose || linkRequest == LinkRequest::Close) && !entry->taken;
     };
     // Tasks end in queue order, so the task has ended once lastFinishedId reached it.
-    auto done = [&] { return lastFinishedId >= id || !queued() || notConnected(); };
+    // A task whose run the lost link cut short waits for the link, and so would its caller.
+    auto lost = [&] { return endAtLoss && !connected.load() && !entry->running; };
+    auto done = [&] { return lastFinishedId >= id || !queued() || notConnected() || lost(); };
     bool ended = true;
     if (waitMs == 0)
         finishedSignal.wait(lock, done);
@@ -547,6 +554,30 @@ int TDBManager::WaitForTask(uint64_t id, unsigned waitMs)
         Logf(LOG_WARN, 0, "DB task %llu not run: not connected (the database is closed until it is reopened)",
              static_cast<unsigned long long>(id));
     return 0;
+}
+
+void TDBManager::LetGo(uint64_t id)
+{
+    std::shared_ptr<DBTransaction> removed;
+    {
+        std::unique_lock lock(queueLock);
+        std::shared_ptr<DBTransaction> entry;
+        for (const auto& t : queue)
+            if (t->id == id) entry = t;
+        if (!entry) return;
+        auto queued = [&] { return std::find(queue.begin(), queue.end(), entry) != queue.end(); };
+        // A running function works on the caller's data until its run ends: a lost link ends it at
+        // once, a server fallen silent within the request time-out. A commit under way, or one
+        // whose answer is being found out, needs nothing of the caller's.
+        finishedSignal.wait(lock, [&] { return !queued() || (!entry->running && (!entry->taken || entry->resolving)); });
+        if (!queued() || entry->taken) return;
+        queue.remove(entry);
+        removed = entry;
+    }
+    Logf(LOG_WARN, 0, "DB task %llu given up by its caller: the connection broke during it, and it is not run again",
+         static_cast<unsigned long long>(id));
+    finishedSignal.notify_all();
+    Settle(removed, TaskOutcome::Failed);
 }
 
 void TDBManager::ExecuteAndWait(Task task, unsigned waitMs, bool batch, bool inTransaction, bool readCommitted)
@@ -708,9 +739,13 @@ void TDBManager::OwnConnectionLoop(TGameDBSrv* p, WorkThreadData& data)
         if (linkRequest != LinkRequest::None) continue;
         std::shared_ptr<DBTransaction> task = queue.front();
         task->taken = true;
+        task->running = true;
         TaskOutcome outcome = TaskOutcome::Failed;
         int64_t markerSeq = 0;
         const RunEnd end = RunOwnConnection(task, lock, outcome, markerSeq);   // releases and retakes the lock
+        task->running = false;
+        task->resolving = end == RunEnd::Resolve;
+        finishedSignal.notify_all();
         if (end == RunEnd::Rerun) {
             // Nothing of it was committed: it runs again once the connection is back, unless its
             // caller takes it out of the queue meanwhile.
@@ -1284,9 +1319,12 @@ void TDBManager::SingleTaskLoop(WorkThreadData& data)
         if (data.stop) break;
         std::shared_ptr<DBTransaction> task = queue.front();
         task->taken = true;
+        task->running = true;
         lock.unlock();
         RunSingleTask(task);
         lock.lock();
+        task->running = false;
+        finishedSignal.notify_all();
     }
 }
 

@@ -64,6 +64,10 @@ public:
         bool inTransaction = false;
         bool readCommitted = false;
         bool taken = false;   // the DB thread has started it (under queueLock)
+        // Its function may be running, or may run again before the DB thread decides (under
+        // queueLock): set from its start until its run has ended, or been cut short and put back.
+        bool running = false;
+        bool resolving = false;   // its commit's answer was lost and is being found out (under queueLock)
         // Someone learns the outcome: the task writes a marker row in its transaction, so a lost
         // answer to its commit can be found out.
         bool tracked = false;
@@ -117,6 +121,13 @@ public:
     // 1 when the task has finished; 0 when no task of that id is queued or the wait timed out.
     // waitMs 0 waits without limit. A time-out removes the task when it has not started yet.
     int WaitForTask(uint64_t id, unsigned waitMs);
+    // For a caller whose bounded wait ended and whose task works on the caller's own data: returns
+    // once the task's function can no longer run on it. A task not started is taken out of the
+    // queue; a running one is waited for until its run ends (a broken link ends it at once, a server
+    // fallen silent within requestTimeoutMs); a run cut short by the link is not made again (the
+    // task fails). A commit under way, or one whose answer is being found out, goes on and tells
+    // its outcome later.
+    void LetGo(uint64_t id);
     void ExecuteAndWait(Task task, unsigned waitMs, bool batch, bool inTransaction, bool readCommitted);
     // Takes a task that has not started yet out of the queue; it never runs and counts as failed.
     // False when it is running, finished or unknown.
@@ -178,6 +189,21 @@ public:
     template <class P, class R, class F>
     TaskResult<R> ExecuteChecked(F&& task, const R& def, unsigned waitMs, bool batch = false, bool inTransaction = true,
                                  bool readCommitted = false);
+    // ExecuteChecked for a task that works on the caller's data (captured by reference), waiting at
+    // most waitMs (0: no limit; a bounded wait ends too once the link is found lost) and then letting
+    // it go (LetGo): once it returns the task never touches that data again. NotKnownYet only for a
+    // commit whose answer is being found out.
+    template <class P, class R, class F>
+    TaskResult<R> ExecuteOnCallersData(F&& task, const R& def, unsigned waitMs, bool batch = false,
+                                       bool inTransaction = true, bool readCommitted = false)
+    {
+        TaskResult<R> r = SubmitBound<R>(Bind<P, R>(std::forward<F>(task)), def, {}, batch, inTransaction, readCommitted);
+        if (r.Id() == 0) return r;
+        // A bounded wait also ends once the link is found lost: the task would wait for its return.
+        WaitForTaskOrLoss(r.Id(), waitMs, waitMs != 0);
+        if (waitMs != 0 && r.Outcome() == TaskOutcome::NotKnownYet) LetGo(r.Id());
+        return r;
+    }
 
     // Settings the owner sets directly (see the class comment).
     std::atomic<bool> ownConnection{true};
@@ -202,6 +228,10 @@ public:
     // The bound the station's own callers wait for a task they need an answer from (parameter
     // loads, registration, status updates): the main and draw threads never wait without one.
     std::atomic<unsigned> callerWaitMs{5000};
+    // The wait of such a caller now: callerWaitMs while the link is up; with it down next to nothing
+    // (the task would only wait in the queue for the link, and is taken out of it again).
+    unsigned BoundedWaitMs() const { return IsConnected() ? callerWaitMs.load() : kLinkDownWaitMs; }
+    static constexpr unsigned kLinkDownWaitMs = 1;
 
     // Pause after a lock conflict before the next attempt, in milliseconds (default 100 to 499,
     // random). Tests shorten it.
@@ -236,6 +266,8 @@ private:
     uint64_t ExecuteAsyncBound(Task task, std::function<void()> done, bool batch, bool inTransaction,
                                bool readCommitted);
     uint64_t EnqueueEntry(std::shared_ptr<DBTransaction> entry);
+    // WaitForTask; with endAtLoss also ended once the link is lost and the task's run is not under way.
+    int WaitForTaskOrLoss(uint64_t id, unsigned waitMs, bool endAtLoss);
 
     void WorkThread(std::shared_ptr<WorkThreadData> data);
     void OwnConnectionLoop(TGameDBSrv* p, WorkThreadData& data);

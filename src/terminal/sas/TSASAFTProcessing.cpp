@@ -164,6 +164,12 @@ std::string TSASAFTEngine::ProcessTransfer(const std::string& text)
                      record.Describe(money).c_str());
                 return "WAIT";
             }
+            if (booking.inDoubt) {
+                // Its marker tells on a later pass, once the database has told the booking's outcome.
+                Logf(sas::kLogWarn, 0, "AFT: whether transfer %s was booked is not known yet; it waits for the database",
+                     record.Describe(money).c_str());
+                return "WAIT";
+            }
             if (booking.kindsBooked != 0) {
                 // Some kinds were paid and the rest refused: the host learns what moved.
                 for (int kind = 0; kind < 3; ++kind)
@@ -252,6 +258,12 @@ std::string TSASAFTEngine::ProcessTransfer(const std::string& text)
             }
             if (mStop.load()) {
                 Logf(sas::kLogWarn, 0, "AFT: transfer %s not booked: the engine stopped; it is processed at the next start",
+                     record.Describe(money).c_str());
+                return "WAIT";
+            }
+            if (booking.inDoubt) {
+                // Its marker tells on a later pass, once the database has told the booking's outcome.
+                Logf(sas::kLogWarn, 0, "AFT: whether transfer %s was booked is not known yet; it waits for the database",
                      record.Describe(money).c_str());
                 return "WAIT";
             }
@@ -467,7 +479,7 @@ std::string TSASAFTEngine::FinishInterrupted(const std::string& text)
             done = mModule.RunAFTPayOut(c / d, r / d, n / d, &before, &after, 0, &booking);
         // A stop, or a round's settlement holding the credit for now: the rest is booked on a later
         // pass (part of it is in already, so it is not refused).
-        if (!done && (mStop.load() || booking.creditHeld))
+        if (!done && (mStop.load() || booking.creditHeld || booking.inDoubt))
             return "WAIT";
         if (!done) {
             // The station refused the rest: the transfer ends with what is in (nothing when the

@@ -324,6 +324,9 @@ public:
         unsigned kindsBooked = 0;  // kinds in (kindsDone with them), kept by the hook as it books and gives back
         bool metersCounted = false;   // the hook counted the meters with the money
         bool creditHeld = false;      // not booked: the station's credit was held (try again later)
+        // Not known to be booked: its commit's answer was lost with the database link; the marker
+        // tells once the database is back (the transfer waits for it, never refused meanwhile).
+        bool inDoubt = false;
     };
     // The booking of the runner call under way (main thread, inside the hook); null when none.
     const AFTBooking* CurrentAFTBooking() const { return mpAftBooking; }

@@ -168,6 +168,9 @@ private:
     // lastJoined (may be empty) joins it too. True when booked (or nothing was left to book).
     bool BookKinds(bool in, const int32_t moneyTypes[3], const uint64_t amounts[3], const char* what,
                    const credit::JoinedWork& lastJoined = {});
+    // After a booking that did not commit: true (logged, the booking marked in doubt with the kinds
+    // done before it) when the ledger holds a booking whose commit's answer was lost.
+    bool NoteInDoubt(AFTBooking* booking, unsigned done, const char* what);
     // The print queue's text the ticketing engine handed over for the next ticket pay-out, written
     // in the booking's transaction (a refused write rolls the booking back); empty without one.
     credit::JoinedWork TicketPayOutJoinedWork();

@@ -56,6 +56,23 @@ uint64_t TStationSAS::AvailableCredits()
     return sum > 0 ? static_cast<uint64_t>(sum) : 0;
 }
 
+bool TStationSAS::NoteInDoubt(AFTBooking* booking, unsigned done, const char* what)
+{
+    auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient);
+    TBalanceManager* balance = client != nullptr ? client->GetBalanceManager() : nullptr;
+    if (balance == nullptr || !balance->HasBookingsInDoubt())
+        return false;
+    // Its commit's answer was lost with the database link: it may be in. Nothing is given back and
+    // the transfer is not refused; the marker written in its transaction tells once the database
+    // is back.
+    Logf(sas::kLogWarn, 0, "SAS: whether %s was booked is found out once the database is back", what);
+    if (booking != nullptr) {
+        booking->inDoubt = true;
+        booking->kindsBooked = done;
+    }
+    return true;
+}
+
 bool TStationSAS::BookKinds(bool in, const int32_t moneyTypes[3], const uint64_t amounts[3], const char* what,
                             const credit::JoinedWork& lastJoined)
 {
@@ -96,6 +113,8 @@ bool TStationSAS::BookKinds(bool in, const int32_t moneyTypes[3], const uint64_t
             lastJoined(credits);
     };
     const credit::Booking booked = in ? ledger->PayINParts(payins, joined) : ledger->PayOUTParts(payouts, joined);
+    if (!booked.Booked() && !booked.Refused() && NoteInDoubt(booking, done, what))
+        return false;
     if (!booked.Booked()) {
         Logf(sas::kLogWarn, 0, "SAS: %s %s (result %" PRId64 "); nothing of it is booked", what,
              booked.Refused() ? "refused" : "not booked", booked.result);
@@ -284,6 +303,8 @@ bool TStationSAS::AFTExternalBonusAward(const std::string& reason, uint64_t c, u
         if (balance->WinCreditsPayin(reason, static_cast<int64_t>(amounts[kind]), 0,
                                      AftWork(booking, 1u << kind, kinds | (1u << kind), false)) != 0) {
             client->SetWinCreditType(defaultType);
+            if (NoteInDoubt(booking, kinds, "AFT bonus award"))
+                return false;
             if (booking != nullptr) {
                 // The kinds paid before stay paid: the transfer is told what of it was booked.
                 NoteAftMetersCounted(booking, kinds);

@@ -2,6 +2,9 @@
 // growing pause, logs the outage and the recovery once, and callers wait only within their bounds.
 #include "LinkFixture.h"
 
+#include <atomic>
+#include <memory>
+
 using stationtest::TcpForwarder;
 
 namespace linktest {
@@ -74,6 +77,50 @@ TEST_F(LinkFixture, SilentServerNeverFreezesABoundedCaller)
     EXPECT_EQ(log.Count("Database request without answer for 500 ms"), 1);
     EXPECT_EQ(log.Count("Database connection lost"), 1);
     EXPECT_EQ(log.Count("Database connection back"), 1);
+}
+
+// A task on its caller's data (captured by reference) whose run the link cuts: the caller's bounded
+// wait ends once the loss is found (a reset link at once, a silent server once its request is cut),
+// and the task is let go: never run again on the data the caller has left, it fails, and nothing of it
+// stays in the database once the link is back.
+TEST_F(LinkFixture, ATaskOnItsCallersDataCutByTheLinkEndsItsWaitAndNeverRunsAgain)
+{
+    struct Case {
+        const char* name;
+        TcpForwarder::Mode mode;   // what the server does once the task has written its row
+        unsigned waitMs;           // the caller's bound (0: a test's bound)
+    };
+    // A silent server keeps the task's run going past the caller's bound: the caller waits on for
+    // the run's end (the request cut after its time-out), as it must not leave the task its data.
+    const Case cases[] = {{"reset", TcpForwarder::Mode::Refuse, 0}, {"silent", TcpForwarder::Mode::Silent, 100}};
+    mgr->requestTimeoutMs = 500;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Book(std::string("before ") + c.name).WaitFor(BoundMs()), TaskOutcome::Committed);
+        const std::string tag = std::string("cut ") + c.name;
+        auto runs = std::make_shared<std::atomic<int>>(0);   // outlives the caller's frame
+        int onTheCallersFrame = 0;
+        TaskResult<int64_t> r = mgr->ExecuteOnCallersData<TGameDBSrv, int64_t>(
+            [&, runs](TGameDBSrv* p, Stmt&, Tr&) -> int64_t {
+                ++*runs;
+                ++onTheCallersFrame;
+                p->RunBound("INSERT INTO RES_BOOKINGS (TAG) VALUES (?)", tag);
+                if (*runs == 1) {
+                    link->SetMode(c.mode);
+                    if (c.mode == TcpForwarder::Mode::Refuse) link->ResetAll();
+                }
+                p->RunBound("INSERT INTO RES_BOOKINGS (TAG) VALUES (?)", tag);
+                return 1;
+            },
+            int64_t{-1}, c.waitMs != 0 ? c.waitMs : BoundMs());
+        EXPECT_EQ(r.Outcome(), TaskOutcome::Failed) << "cut before its commit, and not run again";
+        EXPECT_FALSE(mgr->IsConnected());
+        link->SetMode(TcpForwarder::Mode::Pass);
+        ASSERT_EQ(Book(std::string("after ") + c.name).WaitFor(BoundMs()), TaskOutcome::Committed);
+        EXPECT_EQ(runs->load(), 1) << "the task ran once";
+        EXPECT_EQ(onTheCallersFrame, 1);
+        EXPECT_EQ(Rows(tag), 0) << "nothing of it stays";
+    }
 }
 
 TEST_F(LinkFixture, StopDuringAnOutageEndsWithinItsBoundAndTellsTheQueuedTasks)

@@ -74,6 +74,15 @@ credit::Booking HookedLedger::PayINTaken(int32_t moneyType, const credit::Joined
     });
 }
 
+credit::Booking HookedLedger::PayOUTTaken(int32_t moneyType, int64_t credits, const credit::JoinedWork& also)
+{
+    return TStandaloneBalanceManager::PayOUTTaken(moneyType, credits, [this, &also](int64_t booked) {
+        RunOnce(beforeJoined);
+        if (also) also(booked);
+        RunOnce(afterJoined);
+    });
+}
+
 credit::Booking HookedLedger::ConfirmPayINTaken(int64_t moneyId, const credit::JoinedWork& also)
 {
     return TStandaloneBalanceManager::ConfirmPayINTaken(moneyId, [this, &also](int64_t credits) {

@@ -47,6 +47,8 @@ public:
     // So do the bookings of the coins and notes in the cash box.
     credit::Booking PayINTaken(int32_t moneyType, const credit::JoinedWork& also) override;
     credit::Booking ConfirmPayINTaken(int64_t moneyId, const credit::JoinedWork& also) override;
+    // And the payouts a device made (a hopper's coins).
+    credit::Booking PayOUTTaken(int32_t moneyType, int64_t credits, const credit::JoinedWork& also) override;
     int64_t RecordMoneyNotPaid(int32_t moneyType, const credit::JoinedWork& also) override;
     // The movements of several kinds (a ticket's, a transfer's) run them too.
     credit::Booking PayINParts(const std::vector<credit::PayinPart>& parts, const credit::JoinedWork& also) override;

@@ -90,7 +90,13 @@ TEST_P(PayoutCommitCut, TheHoppersPaymentIsBookedOnce)
     EXPECT_EQ(acceptor->PayViaHopper(1200, true, true), 0);   // six coins of 2.00
     sim.WaitForReceived("coin", "REQ CMD_H1_PAY 0600", 1);
     size_t delivered = 0;
-    DeliverOnce(kPaying, delivered);   // returns once the booking's outcome is known
+    DeliverOnce(kPaying, delivered);
+    // The event waits for the booking only while the link is up: once the cut is found the booking
+    // ends on the money units' thread, its follow-up on the main thread.
+    ASSERT_TRUE(stationtest::WaitFor([&] {
+        app->ExecuteDeferredMethods();
+        return acceptor->UnitsNotBooked() == 0;
+    }, stationtest::BoundMs())) << "the payment was never booked";
 
     EXPECT_FALSE(ledger.beforeJoined || ledger.afterJoined) << "the cut was not reached";
     EXPECT_EQ(MoneyRows("OUT"), 1) << "one money row for the payment";
@@ -111,6 +117,75 @@ INSTANTIATE_TEST_SUITE_P(Cuts, PayoutCommitCut,
                                            PayoutCutCase{"before_commit", PayoutCut::BeforeCommit},
                                            PayoutCutCase{"commit_answer_lost", PayoutCut::CommitAnswerLost}),
                          [](const ::testing::TestParamInfo<PayoutCutCase>& info) { return std::string(info.param.name); });
+
+// ---- a hopper paying when the database goes away ---------------------------------------------------
+
+class PayoutWhileAway : public DeviceBookings {
+protected:
+    void SetUp() override
+    {
+        throughLink = true;
+        DeviceBookings::SetUp();
+    }
+    void TakeTheDatabaseAway()
+    {
+        link->SetMode(stationtest::TcpForwarder::Mode::Refuse);
+        link->ResetAll();
+        manager->ExecuteAsync<TGameDBSrv>([](TGameDBSrv*, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {});
+        ASSERT_TRUE(stationtest::WaitFor([&] { return !manager->IsConnected(); })) << "the link never went down";
+    }
+    // The acceptor's poll, with the payout lock's hold time passed.
+    bool PayoutLockedAfterPoll()
+    {
+        clock.Advance(5000);
+        acceptor->Poll();
+        return client->GetLocks().IsLocked(TStandaloneBalanceManager::LOCK_HOPPER_PAYOUT);
+    }
+};
+
+// The hopper was ordered to pay before the database went away and reports paying after: the event is
+// dealt with at once (on a thread the test waits for within its bound, so a handler that waits for
+// the database fails here), the payment goes on, the payout waits in the money journal with the
+// payout lock held and no new cash-out starting, and it is booked once, with its meters, when the
+// database answers.
+TEST_F(PayoutWhileAway, AHoppersPaymentWaitsInTheJournalAndIsBookedOnceTheDatabaseAnswers)
+{
+    Credit(1250);
+    EXPECT_EQ(acceptor->PayViaHopper(1200, true, true), 0);   // six coins of 2.00
+    sim.WaitForReceived("coin", "REQ CMD_H1_PAY 0600", 1);
+    ASSERT_NO_FATAL_FAILURE(TakeTheDatabaseAway());
+    size_t delivered = 0;
+    ASSERT_EQ(events.WaitFor(kPaying).code, kPaying);
+    {
+        stationtest::WaitingThread event("the paying event with the database away", [&] { DeliverEvents(delivered); });
+        event.Join();
+    }
+
+    EXPECT_EQ(acceptor->UnitsNotBooked(), 1u);
+    EXPECT_EQ(log->Count("the payout is kept in the money journal"), 1);
+    EXPECT_EQ(MoneyRows("OUT"), 0) << "nothing booked while the database is away";
+    EXPECT_TRUE(PayoutLockedAfterPoll()) << "the credit still holds the coins paid";
+    EXPECT_EQ(Ledger().StartPayout(-1), -1) << "a new cash-out could not be recorded";
+    EXPECT_EQ(log->Count("Cash-out refused: the database is away"), 1);
+
+    link->SetMode(stationtest::TcpForwarder::Mode::Pass);
+    ASSERT_TRUE(stationtest::WaitFor([&] {
+        app->ExecuteDeferredMethods();
+        return acceptor->UnitsNotBooked() == 0;
+    }, stationtest::BoundMs())) << "the payout was never booked";
+    EXPECT_EQ(MoneyRows("OUT"), 1) << "one money row for the payment";
+    EXPECT_EQ(Money(3000), 1200);
+    EXPECT_EQ(stationtest::ReadPlayerCredit(check, kStation), 50);
+    EXPECT_TRUE(stationtest::WaitFor([&] { return Ledger().GetCredits().Sum() == 50; })) << "the credit the player sees";
+    EXPECT_EQ(stationtest::ReadMeterRow(check, kStation, kCoinsOut), 1200);
+    EXPECT_EQ(stationtest::ReadMeterRow(check, kStation, kTotalOut), 1200);
+    EXPECT_EQ(stationtest::QueryNumber(check, "SELECT COUNT(*) FROM MONEY_UNITS WHERE CLIENT_IP = ?", kStation), 1);
+    for (const std::string& line : sim.Received("coin"))
+        EXPECT_EQ(line.find("CMD_H1_UnPAY"), std::string::npos) << "the payment was cancelled: " << line;
+    DeliverEvents(delivered);
+    ASSERT_TRUE(stationtest::WaitFor([&] { return acceptor->GetUnableToPay(1) == 0; })) << "the hopper never ended";
+    EXPECT_FALSE(PayoutLockedAfterPoll()) << "booked and paid: the lock goes";
+}
 
 // ---- a give-back the database refuses ----------------------------------------------------------------
 

@@ -7,7 +7,10 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <filesystem>
+#include <memory>
+#include <thread>
 #include <fstream>
 #include <sstream>
 
@@ -192,6 +195,48 @@ TEST_F(JournalBooking, AStopLeavesTheUnitForTheNextStartWhichBooksItOnce)
     EXPECT_EQ(stationtest::ReadPlayerCredit(check, kStation), 250);
     EXPECT_EQ(stationtest::ReadMeterRow(check, kStation, kCoinsIn), 250);
     EXPECT_EQ(stationtest::ReadMeterRow(check, kStation, kCoinsToCashbox), 2);
+}
+
+// A pending pay-in (a note in escrow) whose confirmation the database link cuts off mid-booking, the
+// database staying away: the main thread's call returns within its bound (a test thread brings the
+// database back after a generous bound, and the test fails when it had to), the pay-in stays
+// pending, and its retry on the return confirms it once: the note's credit and the pay-in meter once.
+TEST_F(JournalBooking, AConfirmationCutOffWithTheLinkReturnsAtOnceAndIsConfirmedOnceOnTheReturn)
+{
+    int64_t credits = 0;
+    const int64_t id = Ledger().PayIN(2004, 1.0, 0, &credits, false);
+    ASSERT_GT(id, 0) << "a pending pay-in";
+    auto cut = std::make_shared<std::atomic<bool>>(false);
+    const credit::JoinedWork cutOff = [this, cut](int64_t) {
+        if (cut->exchange(true)) return;
+        link->SetMode(TcpForwarder::Mode::Refuse);
+        link->ResetAll();
+    };
+    std::atomic<bool> rescued{false};
+    stationtest::Gate returned("the confirmation to return");
+    std::thread rescue([&] {
+        if (returned.Wait(stationtest::BoundMs())) return;
+        rescued = true;
+        BringTheDatabaseBack();
+    });
+    const int64_t confirmed = Ledger().ConfirmPayIN(id, true, cutOff);
+    returned.Open();
+    rescue.join();
+    ASSERT_FALSE(rescued) << "the main thread waited for the database";
+    EXPECT_TRUE(cut->load()) << "the cut was not reached";
+    EXPECT_EQ(confirmed, -1);
+    EXPECT_TRUE(Ledger().HasPendingPayin()) << "the pay-in stays pending";
+    EXPECT_EQ(Ledger().GetCredits().Sum(), 0);
+
+    BringTheDatabaseBack();
+    ASSERT_TRUE(stationtest::WaitFor([&] { return manager->IsConnected(); })) << "the link never came back";
+    Ledger().RetryPendingPayin();
+    Ledger().RetryPendingPayin();   // nothing left to confirm
+    EXPECT_FALSE(Ledger().HasPendingPayin());
+    EXPECT_EQ(stationtest::ReadPlayerCredit(check, kStation), 2000);
+    EXPECT_EQ(Ledger().GetCredits().Sum(), 2000);
+    EXPECT_EQ(Money(2004, "IN"), 2000) << "one pay-in of the note";
+    EXPECT_EQ(stationtest::ReadMeterRow(check, kStation, 51), 2000) << "the pay-in meter once";
 }
 
 } // namespace

@@ -34,6 +34,7 @@ public:
     int64_t CalculateWins(int winNumber) override
     {
         Record("CalculateWins(" + std::to_string(winNumber) + ")");
+        if (holdOnCalculate) heldForDatabase = true;
         return calculateResult;
     }
     int64_t GetLastWin() override { return lastWin; }
@@ -58,6 +59,7 @@ public:
         TAnyGameClient::AddGameEvent(text, kind, value);
     }
     int32_t GetWinCreditType() override { return 11; }
+    bool IsRoundHeldForDatabase() override { return heldForDatabase; }
     using TAnyGameClient::WereWinsHandled;
 
     // The calls so far, and clears them.
@@ -74,6 +76,8 @@ public:
     int recoverResult = 0;
     bool winsHandled = false;
     bool kiosk = false;
+    bool heldForDatabase = false;   // the round waits for the database (its link down, a booking in doubt)
+    bool holdOnCalculate = false;   // CalculateWins finds the database away
     int64_t lastWin = 0;
     int64_t lastGameBet = 0;
 

@@ -338,6 +338,36 @@ TEST_F(ErrorStateTest, AFailedWinPaymentTiltsWithTheWonAmountAndKeepsTheRegistra
     EXPECT_FALSE(Contains(ActionNames(), "SAExitErrorTransferWinTilt"));
 }
 
+// A win the client could not book for want of the database (its link found down before the action
+// that says so is seen, or a booking whose outcome the database has yet to tell) is no tilt needing
+// a restart: the round waits in the database error state while the client says it is held, and goes
+// on through the client preparation, which finds the win paid or pays it, once it is not.
+TEST_F(ErrorStateTest, AWinNotBookedForWantOfTheDatabaseWaitsForItAndIsRecoveredWithoutATilt)
+{
+    PlayIntoBetting(771);
+    client->calculateResult = -3;
+    client->holdOnCalculate = true;
+    client->TakeCalls();
+    Master(40, 771, 8);
+    ASSERT_TRUE(PollUntil(210)) << StateName();
+    Poll(5);
+    EXPECT_EQ(StateName(), "DatabaseLost") << "held while the client says so";
+    EXPECT_FALSE(Contains(ActionNames(), "SAEnterErrorTransferWinTilt"));
+    const Names calls = client->TakeCalls();
+    EXPECT_EQ(Count(calls, "CalculateWins(8)"), 1u);
+    for (const auto& call : calls)
+        EXPECT_NE(call.rfind("Unregister", 0), 0u) << "the registration stays for the recovery";
+
+    client->holdOnCalculate = false;
+    client->heldForDatabase = false;
+    client->calculateResult = 0;
+    Poll(3);
+    const Names after = ActionNames();
+    EXPECT_EQ(Count(after, "SAExitErrorDatabaseLost"), 1u);
+    EXPECT_TRUE(Contains(after, "SAPrepareClientEnter")) << "the client preparation takes the round up";
+    EXPECT_FALSE(Contains(after, "SAEnterErrorTransferWinTilt"));
+}
+
 TEST_F(ErrorStateTest, DatabaseRepairClosesAndReopensTheConnection)
 {
     PlayIntoBetting(780);

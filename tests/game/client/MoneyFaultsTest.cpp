@@ -5,10 +5,14 @@
 // virtual-credit coefficient changes no conversion.
 #include "RaravizeClientFixture.h"
 
+#include <atomic>
+#include <functional>
 #include <sstream>
+#include <thread>
 
 #include "game/credit/TStandaloneBalanceManager.h"
 #include "game/credit/IAdminKeyAccess.h"
+#include "support/fwk/WaitFor.h"
 #include "support/game/RecordingKeyModules.h"
 
 namespace clienttest {
@@ -165,6 +169,92 @@ TEST_F(MoneyFaults, ARoundStoppedAnywhereIsDebitedAndPaidOnce)
         EXPECT_EQ(Meter(kTotalWin), c.totalWin) << "the win counted once";
         EXPECT_EQ(Meter(kGamesWon), c.gamesWon);
         EXPECT_EQ(SavedRows(game), c.savedRows);
+        EXPECT_EQ(ledger->GetActiveRoundId(), 0u) << "nothing left open";
+    }
+}
+
+// The database goes away at the close of bets or before the win: the round's booking returns at once
+// on the main thread (a test thread brings the database back after a generous bound, and the test
+// fails when it had to), the client says the round waits for the database, and the recovery once it
+// is back settles the round once: bets that never left the credit stay there, a round whose bets were
+// debited has its win paid once.
+class RoundWhileAway : public MoneyFaults {
+protected:
+    void SetUp() override
+    {
+        throughLink = true;
+        MoneyFaults::SetUp();
+    }
+    void TakeTheDatabaseAway()
+    {
+        link->SetMode(stationtest::TcpForwarder::Mode::Refuse);
+        link->ResetAll();
+        manager->ExecuteAsync<TGameDBSrv>([](TGameDBSrv*, auto&, auto&) {});
+        ASSERT_TRUE(stationtest::WaitFor([&] { return !manager->IsConnected(); })) << "the link never went down";
+    }
+    // Runs the round's step on the main thread; false when it had to be freed by bringing the
+    // database back.
+    bool ReturnsWithTheDatabaseAway(const std::function<void()>& step)
+    {
+        std::atomic<bool> rescued{false};
+        stationtest::Gate returned("the round's step to return");
+        std::thread rescue([&] {
+            if (returned.Wait(stationtest::BoundMs())) return;
+            rescued = true;
+            link->SetMode(stationtest::TcpForwarder::Mode::Pass);
+        });
+        step();
+        returned.Open();
+        rescue.join();
+        return !rescued;
+    }
+};
+
+TEST_F(RoundWhileAway, TheRoundsBookingReturnsAtOnceAndTheRoundIsSettledOnceOnTheReturn)
+{
+    struct Case {
+        const char* name;
+        bool awayAtTheClose;   // else away before the win
+        std::vector<std::string> transfers;
+        int64_t cashable, totalBet, totalWin;
+    };
+    const Case cases[] = {
+        {"away at the close of bets", true, {}, 100, 0, 0},
+        {"away before the win", false, {"bet 30/11", "win 60/11"}, 130, 30, 60},
+    };
+    const std::string base = station;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartAs(base + "_" + std::to_string(static_cast<int>(&c - cases)));
+        Give(kCashable, 100);
+        const int64_t game = NewGame();
+        ASSERT_EQ(client->RegisterClient(game), 0);
+        client->PrepareNewGame();
+        OpenBets();
+        ASSERT_EQ(Add(kRed, 30), 0);
+        if (!c.awayAtTheClose) {
+            ASSERT_EQ(client->SaveBets(), 0);
+        }
+        ASSERT_NO_FATAL_FAILURE(TakeTheDatabaseAway());
+        int64_t answer = 0;
+        EXPECT_TRUE(ReturnsWithTheDatabaseAway([&] {
+            answer = c.awayAtTheClose ? client->SaveBets() : client->CalculateWins(1);
+        })) << "the main thread waited for the database";
+        EXPECT_LT(answer, 0) << "nothing booked";
+        EXPECT_TRUE(client->IsRoundHeldForDatabase());
+
+        link->SetMode(stationtest::TcpForwarder::Mode::Pass);
+        ASSERT_TRUE(stationtest::WaitFor([&] { return manager->IsConnected(); })) << "the link never came back";
+        EXPECT_FALSE(client->IsRoundHeldForDatabase());
+        Settle(1);   // as the client preparation does: red 1 wins, 30 on red pays 60
+        EXPECT_LE(Settle(1), -100) << "settled: a second look finds the win paid, or no bets to pay";
+
+        EXPECT_EQ(Transfers(game), c.transfers);
+        EXPECT_EQ(Meter(kCashable), c.cashable);
+        client->RefreshCredits(true);
+        EXPECT_EQ(ledger->GetCredits().Sum(), c.cashable);
+        EXPECT_EQ(Meter(kTotalBet), c.totalBet) << "bets counted once";
+        EXPECT_EQ(Meter(kTotalWin), c.totalWin) << "the win counted once";
         EXPECT_EQ(ledger->GetActiveRoundId(), 0u) << "nothing left open";
     }
 }

@@ -25,8 +25,10 @@
 #include "game/client/IGameErrorTest.h"
 #include "game/client/TRaravizeStandaloneClient.h"
 #include "game/meters/TCounterSystem.h"
+#include "support/db/TcpForwarder.h"
 #include "support/db/TestDatabase.h"
 #include "support/fwk/FakePlatform.h"
+#include "support/fwk/WaitFor.h"
 #include "support/game/GameTestApp.h"
 #include "support/game/RecordingBalanceManager.h"
 #include "support/game/RecordingBoardGraphics.h"
@@ -111,7 +113,21 @@ public:
         app->SetAppId(station);
         app->SetParam("BILL_CURRENCY", "EUR");
         app->SetParam("IS_DOUBLE_ZERO", "0");
-        manager = app->AddDBManager();
+        if (throughLink) {
+            // The DB manager reaches the server through a forwarder the test can cut.
+            link = std::make_unique<stationtest::TcpForwarder>(stationtest::TcpForwarder::LocalFirebirdPort());
+            stationtest::ManagerOptions options;
+            options.load = false;
+            manager = stationtest::MakeManager(options).release();
+            manager->SetProviderFactory([] { return new TRaravizeDBSrv(); });
+            manager->callerWaitMs = stationtest::BoundMs(30000);
+            stationtest::RouteThroughLink(*manager, *link);
+            manager->requestTimeoutMs = 2000;
+            manager->Register(app.get(), "DBManager1", nullptr, 100);
+            ASSERT_EQ(manager->Load(nullptr), 0);
+        } else {
+            manager = app->AddDBManager();
+        }
         check = stationtest::TestDatabase::Get().Connect();
     }
 
@@ -154,7 +170,9 @@ public:
             counters = nullptr;
         }
         if (check) check->Disconnect();
+        if (link) link->SetMode(stationtest::TcpForwarder::Mode::Pass);
         app.reset();
+        link.reset();
         MyUtils::SetTimeSource(nullptr);
     }
 
@@ -235,6 +253,8 @@ public:
     std::unique_ptr<stationtest::GameTestApp> app;
     std::string station;
     TDBManager* manager = nullptr;
+    bool throughLink = false;   // set before SetUp: the manager reaches the server through link
+    std::unique_ptr<stationtest::TcpForwarder> link;
     IBPP::Database check;
     stationtest::RecordingSystemDevices* devices = nullptr;
     stationtest::RecordingMoneyAcceptor* acceptor = nullptr;

@@ -91,6 +91,35 @@ TEST_F(MoneyJournalTest, TheUnitsNotDoneAreReadBackInTheirOrderWithEveryField)
                                   MoneyJournal::UnitLine(open[2]) + "\n");
 }
 
+// A payout a device made carries the credits it pays out; one whose line has no amount to book is
+// left out as damaged (kept aside), never read as a payout of nothing.
+TEST_F(MoneyJournalTest, APayoutIsReadBackWithItsCreditsAndOneWithoutAnAmountIsLeftOut)
+{
+    {
+        MoneyJournal journal(path, Ids({21, 22, 23}));
+        ASSERT_TRUE(journal.Open());
+        TakenUnit coins = Unit(UnitKind::CoinsPaidOut, 3000);
+        coins.credits = 1250;
+        TakenUnit notes = Unit(UnitKind::BillsPaidOut, 2004);
+        notes.credits = 4000;
+        TakenUnit nothing = Unit(UnitKind::CoinsPaidOut, 3002);
+        for (TakenUnit* u : {&coins, &notes, &nothing})
+            ASSERT_TRUE(journal.Add(*u));
+    }
+    MoneyJournal again(path);
+    ASSERT_TRUE(again.Open());
+    const std::vector<TakenUnit> open = again.OpenUnits();
+    ASSERT_EQ(open.size(), 2u);
+    EXPECT_EQ(open[0].kind, UnitKind::CoinsPaidOut);
+    EXPECT_EQ(open[0].moneyType, 3000);
+    EXPECT_EQ(open[0].credits, 1250);
+    EXPECT_EQ(open[1].kind, UnitKind::BillsPaidOut);
+    EXPECT_EQ(open[1].credits, 4000);
+    EXPECT_EQ(again.BrokenLines(), 1u);
+    EXPECT_TRUE(credit::IsPayoutUnit(UnitKind::BillsPaidOut));
+    EXPECT_FALSE(credit::IsPayoutUnit(UnitKind::Coin));
+}
+
 TEST_F(MoneyJournalTest, TheFileIsEmptiedWhenTheLastUnitIsDone)
 {
     MoneyJournal journal(path, Ids({5, 6}));

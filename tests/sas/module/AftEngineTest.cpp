@@ -45,6 +45,11 @@ public:
     std::vector<std::string> handpays;
     bool AFTPayIn(uint64_t c, uint64_t r, uint64_t n, uint64_t* before, uint64_t* after, int) override
     {
+        if (inDoubt) {
+            // The ledger's commit answer was lost with the database link.
+            if (AFTBooking* booking = CurrentAFTBooking()) booking->inDoubt = true;
+            return false;
+        }
         return Move(static_cast<int64_t>(c + r + n), r, n, before, after, "in");
     }
     bool AFTPayOut(uint64_t c, uint64_t r, uint64_t n, uint64_t* before, uint64_t* after, int) override
@@ -69,6 +74,7 @@ public:
         return true;
     }
     bool refuse = false;
+    bool inDoubt = false;
     std::vector<std::string> bookings;
 };
 
@@ -516,6 +522,31 @@ TEST_F(AftEngine, ABookedTransferMetAgainIsEndedWithoutBookingItTwice)
     }
     EXPECT_EQ(Meter(SASMeterIds::InHouseCashableInCount), 2u) << "each transfer counted once";
     EXPECT_EQ(Meter(SASMeterIds::InHouseCashableInCents), 600u);
+}
+
+// A transfer whose booking is in doubt (the ledger's commit answer lost with the database link) is
+// never refused to the host: it stays pending, and a later pass, once the database tells, finds it
+// booked by its marker or books it, once.
+TEST_F(AftEngine, ATransferWhoseBookingIsInDoubtWaitsAndIsBookedOnceLater)
+{
+    Meters(0, 0, 0);
+    ASSERT_EQ(Request(Transfer(0x00, 0x00, 400, "D-1")), 0x40);
+    module->inDoubt = true;
+    engine->WorkPass();
+    engine->WorkPass();
+    EXPECT_EQ(Param("AFT_TRANSFER_STATUS"), "1") << "still pending to the host";
+    EXPECT_TRUE(module->bookings.empty());
+    EXPECT_TRUE(module->raised.empty()) << "no transfer complete";
+
+    module->inDoubt = false;
+    engine->WorkPass();
+    EXPECT_EQ(module->bookings, (std::vector<std::string>{"in 400"}));
+    EXPECT_EQ(Param("AFT_TRANSFER_STATUS"), "2");
+    TAFTTransaction newest;
+    ASSERT_TRUE(engine->GetTransaction(0xFF, newest));
+    EXPECT_EQ(newest.transactionId, "D-1");
+    EXPECT_EQ(newest.transferStatus, 0x00);
+    EXPECT_EQ(Meter(SASMeterIds::InHouseCashableInCount), 1u);
 }
 
 // The automatic card-out: after an electronic pay-in is played down to zero, the host is asked

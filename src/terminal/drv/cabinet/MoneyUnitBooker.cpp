@@ -87,6 +87,15 @@ size_t MoneyUnitBooker::OpenUnits() const
     return mJournal ? mJournal->OpenCount() : 0;
 }
 
+size_t MoneyUnitBooker::OpenPayouts() const
+{
+    std::lock_guard lock(mMutex);
+    if (!mJournal) return 0;
+    size_t n = 0;
+    for (const credit::TakenUnit& unit : mJournal->OpenUnits()) n += credit::IsPayoutUnit(unit.kind) ? 1 : 0;
+    return n;
+}
+
 bool MoneyUnitBooker::Post(std::shared_ptr<Job> job)
 {
     std::lock_guard lock(mMutex);
@@ -140,6 +149,12 @@ bool MoneyUnitBooker::Take(credit::TakenUnit unit, FollowUp followUp, unsigned w
     lock.unlock();
     if (job->followUp) job->followUp(job->unit, outcome);
     return true;
+}
+
+void MoneyUnitBooker::Drop(uint64_t unitId)
+{
+    std::lock_guard lock(mMutex);
+    if (mJournal && mUnderWay.count(unitId) == 0) mJournal->Done(unitId);
 }
 
 void MoneyUnitBooker::Poll()
@@ -317,6 +332,10 @@ MoneyUnitBooker::Outcome MoneyUnitBooker::Book(const credit::TakenUnit& unit)
     }
     case UnitKind::BillConfirm:
         outcome.booking = ledger->ConfirmPayINTaken(unit.moneyId, also);
+        break;
+    case UnitKind::CoinsPaidOut:
+    case UnitKind::BillsPaidOut:
+        outcome.booking = ledger->PayOUTTaken(unit.moneyType, unit.credits, also);
         break;
     }
     return outcome;

@@ -1,6 +1,7 @@
 #pragma once
 // The money acceptor's bookings of the units its devices put in the cash box (a coin, a note
-// stacked, a unit of a channel the station does not take), off the main thread. A unit is written
+// stacked, a unit of a channel the station does not take) or paid out of it (a hopper's coins, the
+// recycler's notes), off the main thread. A unit is written
 // to the station's money journal (game/credit/MoneyJournal.h) and forced to the disk before its
 // device event is dealt with, then booked on the "moneyUnits" thread, one unit after the other in
 // the order taken; it is marked done in the journal once its booking committed (or the database
@@ -60,6 +61,9 @@ public:
     // run is set once, before the first Poll.
     bool Take(credit::TakenUnit unit, FollowUp followUp, unsigned waitMs);
     void SetReplayFollowUp(FollowUp followUp) { mReplayFollowUp = std::move(followUp); }
+    // Marks a unit the booking left open done without booking it (what it stood for was undone: a
+    // device payment cancelled). Main thread, from the unit's follow-up.
+    void Drop(uint64_t unitId);
     // Queues again the journal's units that no booking is under way for (left by an earlier run,
     // or not booked when the link broke too often), while the ledger is loaded and the link is up.
     void Poll();
@@ -68,6 +72,8 @@ public:
     void Stop();
 
     size_t OpenUnits() const;
+    // Of them, the payouts (a hopper's coins, the recycler's notes) not booked yet.
+    size_t OpenPayouts() const;
     bool HasJournal() const;
     const std::string& JournalPath() const;
 

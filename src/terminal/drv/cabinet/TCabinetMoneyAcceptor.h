@@ -360,8 +360,17 @@ private:
     void OnBillEscrow(int32_t mcid, bool stacked);
     void OnBillStacked(int32_t mcid);
     void OnCoinAccepted(int32_t mcid, bool stacked);
-    // A device reports paying count pieces: the payout is booked (the devices' meters with it).
+    // A device reports paying count pieces: the payout goes into the money journal and is booked
+    // (the devices' meters with it) as the units in the cash box are; with the database away it
+    // waits in the journal, also over a stop, and the event is dealt with at once.
     void BookDevicePayment(int32_t device, int32_t count);
+    // What follows a payout's booking (main thread): inEvent, the booking ended within the device's
+    // event, whose payment a refusal still cancels; later, a refusal locks for the attendant.
+    void AfterPayoutBooked(const credit::TakenUnit& unit, const credit::Booking& booking, bool alreadyBooked,
+                           int32_t device, int32_t count, bool inEvent);
+    // A payment the station cannot book (or refused at once): cancelled on the device, the player
+    // keeps the credits.
+    void CancelDevicePayment(int32_t device, int32_t count, int32_t mcid);
     // A device stopped with pieces unpaid: a handpay of the rest, or lock 7 and a wait for refill.
     void OnDeviceEmpty(int32_t device);
     // The recycler stopped (payment done or empty) with bills unpaid: a handpay of their value, or

@@ -634,6 +634,10 @@ credit::JoinedWork TCabinetMoneyAcceptor::UnitMeters(const credit::TakenUnit& un
         return [counters](int64_t) { counters->IncrementCounter(kMeterCoinsToCashbox, 1); };
     case UnitKind::BillNotPaid:
         return [counters](int64_t) { counters->IncrementCounter(meters::BillsInStacker, 1); };
+    case UnitKind::CoinsPaidOut:
+        return [counters](int64_t booked) { counters->IncrementCounter(METER_COINS_OUT, booked); };
+    case UnitKind::BillsPaidOut:
+        return [counters](int64_t booked) { counters->IncrementCounter(METER_BILLS_OUT, booked); };
     }
     return {};
 }
@@ -642,6 +646,10 @@ void TCabinetMoneyAcceptor::AfterUnitBooked(const credit::TakenUnit& unit, const
                                             bool alreadyBooked, bool replayed)
 {
     using credit::UnitKind;
+    if (credit::IsPayoutUnit(unit.kind)) {
+        AfterPayoutBooked(unit, booking, alreadyBooked, 0, 0, false);
+        return;
+    }
     const int32_t mcid = unit.moneyType;
     const bool coin = unit.kind == UnitKind::Coin || unit.kind == UnitKind::CoinNotPaid;
     const int channel = coin ? devices::CoinChannelOf(mcid) : devices::BillChannelOf(mcid);
@@ -700,6 +708,9 @@ void TCabinetMoneyAcceptor::AfterUnitBooked(const credit::TakenUnit& unit, const
         if (replayed) NameMoneyNotPaid(coin ? kLockCoinNotPaid : TAnyGameClient::LOCK_GENERAL, coin, channel);
         break;
     }
+    case UnitKind::CoinsPaidOut:
+    case UnitKind::BillsPaidOut:
+        break;   // dealt with above
     }
     // The host link and whoever counts coins and notes by value hear the unit's value, not its
     // channel, once it is dealt with.
@@ -758,33 +769,95 @@ void TCabinetMoneyAcceptor::BookDevicePayment(int32_t device, int32_t count)
     const int64_t cents = static_cast<int64_t>(count) * GetPayoutUnitValue(device);
     auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient);
     const int64_t credits = client ? client->MoneyToCredits(static_cast<double>(cents) / 100.0) : cents;
-    auto* counters = dynamic_cast<TCounterSystem*>(mpCounterSystem);
-    credit::JoinedWork meters;
-    if (counters)
-        meters = [counters, device](int64_t booked) {
-            counters->IncrementCounter(device == RECYCLER ? METER_BILLS_OUT : METER_COINS_OUT, booked);
-        };
-    IAttendantLedger* ledger = Ledger();
-    const int64_t r = mcid != 0 && credits > 0 && ledger ? ledger->PayOUT(mcid, credits, 0, meters) : -1;
-    if (r != 0) {
-        // Not booked: the device's payment is cancelled and the player keeps the credits.
-        ResetPayout(device, count);
-        if (device == RECYCLER) {
-            mBillStatus = "Error DBPayout!";
-            Logf(kLevelBillError, LogCode(),
-                 "BA: Recycler pay started, but ERROR while paying %d bills with MCID=%d from DB.", count, mcid);
-            Logf(kLevelBillError, LogCode(), "BA: Canceling Recycler payment!");
-        } else {
-            mHopperStatus = "Error DBPayout!";
-            Logf(kLevelBillError, LogCode(),
-                 "BA: Hopper%d pay started, but ERROR while paying %d coins with MCID=%d from DB.", device, count, mcid);
-            Logf(kLevelBillError, LogCode(), "BA: Canceling Hopper%d payment!", device);
-        }
+    if (mcid == 0 || credits <= 0 || !Ledger()) {
+        CancelDevicePayment(device, count, mcid);
         return;
     }
-    if (device == RECYCLER)
-        Logf(kLevelBillPlain, LogCode(), "BA: Recycler pay confirmation. Paying %d bills with MCID=%d.", count, mcid);
-    else
-        Logf(kLevelBillPlain, LogCode(), "BA: Hopper%d pay confirmation. Paying %d coins with MCID=%d.", device, count,
-             mcid);
+    // The pieces are on their way out: the payout is written to the money journal before anything
+    // else, and booked on the money units' thread. With the database there the event waits for the
+    // booking (at most its bound) and a refusal still cancels the payment; with it away the payout
+    // waits in the journal (over a stop too) and is booked once it answers: never lost, and the
+    // station goes on meanwhile.
+    credit::TakenUnit unit;
+    unit.kind = device == RECYCLER ? credit::UnitKind::BillsPaidOut : credit::UnitKind::CoinsPaidOut;
+    unit.moneyType = mcid;
+    unit.credits = credits;
+    if (!mUnits) OpenMoneyJournal(ReadText("OldGamesDir"));
+    auto inEvent = std::make_shared<bool>(true);
+    const bool followed = mUnits->Take(
+        unit,
+        [this, device, count, inEvent](const credit::TakenUnit& booked, const MoneyUnitBooker::Outcome& outcome) {
+            AfterPayoutBooked(booked, outcome.booking, outcome.alreadyBooked, device, count, *inEvent);
+        },
+        UnitWaitMs());
+    *inEvent = false;
+    if (!followed)
+        Logf(kLevelBillLine, LogCode(),
+             "BA: %s paying %d %s with MCID=%d: the payout is kept in the money journal; it is booked once the "
+             "database answers.",
+             device == RECYCLER ? "Recycler" : ("Hopper" + std::to_string(device)).c_str(), count,
+             device == RECYCLER ? "bills" : "coins", mcid);
+}
+
+void TCabinetMoneyAcceptor::CancelDevicePayment(int32_t device, int32_t count, int32_t mcid)
+{
+    // Not booked: the device's payment is cancelled and the player keeps the credits.
+    ResetPayout(device, count);
+    if (device == RECYCLER) {
+        mBillStatus = "Error DBPayout!";
+        Logf(kLevelBillError, LogCode(),
+             "BA: Recycler pay started, but ERROR while paying %d bills with MCID=%d from DB.", count, mcid);
+        Logf(kLevelBillError, LogCode(), "BA: Canceling Recycler payment!");
+    } else {
+        mHopperStatus = "Error DBPayout!";
+        Logf(kLevelBillError, LogCode(),
+             "BA: Hopper%d pay started, but ERROR while paying %d coins with MCID=%d from DB.", device, count, mcid);
+        Logf(kLevelBillError, LogCode(), "BA: Canceling Hopper%d payment!", device);
+    }
+}
+
+void TCabinetMoneyAcceptor::AfterPayoutBooked(const credit::TakenUnit& unit, const credit::Booking& booking,
+                                              bool alreadyBooked, int32_t device, int32_t count, bool inEvent)
+{
+    const bool bills = unit.kind == credit::UnitKind::BillsPaidOut;
+    const int32_t mcid = unit.moneyType;
+    if (alreadyBooked) {
+        Logf(kLevelBillLine, LogCode(), "BA: the payout of %ld credits (MCID=%d) was booked before the station stopped.",
+             static_cast<long>(unit.credits), static_cast<int>(mcid));
+        return;
+    }
+    if (booking.Booked()) {
+        if (!inEvent)
+            Logf(kLevelBillPlain, LogCode(), "BA: %s payout of %ld credits with MCID=%d booked.",
+                 bills ? "Recycler" : "Hopper", static_cast<long>(unit.credits), static_cast<int>(mcid));
+        else if (bills)
+            Logf(kLevelBillPlain, LogCode(), "BA: Recycler pay confirmation. Paying %d bills with MCID=%d.", count, mcid);
+        else
+            Logf(kLevelBillPlain, LogCode(), "BA: Hopper%d pay confirmation. Paying %d coins with MCID=%d.", device,
+                 count, mcid);
+        return;
+    }
+    if (inEvent) {
+        // Not booked while the device's event still waits: its payment is cancelled, and the
+        // journal has nothing left to book.
+        if (mUnits) mUnits->Drop(unit.id);
+        CancelDevicePayment(device, count, mcid);
+        return;
+    }
+    if (!booking.Refused()) {
+        // The database step failed after the pieces went: the journal keeps the payout and books it
+        // again.
+        Logf(kLevelBillError, LogCode(),
+             "BA: the payout of %ld credits (MCID=%d) is not booked yet; the money journal keeps it and books it again.",
+             static_cast<long>(unit.credits), static_cast<int>(mcid));
+        return;
+    }
+    // Refused once the pieces were gone: the credit still holds them, and the attendant settles it.
+    (bills ? mBillStatus : mHopperStatus) = "Error DBPayout!";
+    Logf(kLevelBillError, LogCode(),
+         "BA: the payout of %ld credits (MCID=%d), already paid by the device, was refused by the database; the station "
+         "is locked for the attendant.",
+         static_cast<long>(unit.credits), static_cast<int>(mcid));
+    if (auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient))
+        client->GetLocks().Lock(TAnyGameClient::LOCK_GENERAL);
 }

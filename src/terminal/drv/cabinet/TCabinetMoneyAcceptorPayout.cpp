@@ -2,6 +2,8 @@
 // device, the handpay of what a device could not pay and the hopper payout lock. Main thread.
 #include "drv/cabinet/TCabinetMoneyAcceptor.h"
 
+#include "drv/cabinet/MoneyUnitBooker.h"
+
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
 #include "fwk/base/TimeUtils.h"
@@ -230,7 +232,10 @@ void TCabinetMoneyAcceptor::RunPayoutLockRule()
     if (!client) return;
     TLocks& locks = client->GetLocks();
     const bool locked = locks.IsLocked(LOCK_HOPPER_PAYOUT);
-    const bool owing = GetUnableToPay(HOPPER_1) != 0 || GetUnableToPay(HOPPER_2) != 0;
+    // A payout a device made that waits in the money journal for the database keeps the lock too:
+    // the credit still holds it, and must not be played meanwhile.
+    const bool owing = GetUnableToPay(HOPPER_1) != 0 || GetUnableToPay(HOPPER_2) != 0 ||
+                       (mUnits && mUnits->OpenPayouts() > 0);
     if (!owing && locked) {
         uint32_t since = locks.GetLockTime(LOCK_HOPPER_PAYOUT);
         if (MyUtils::TimeElapsed(since, kPayoutLockHoldMs, false)) locks.Unlock(LOCK_HOPPER_PAYOUT);

@@ -113,7 +113,9 @@ void TCabinetMoneyAcceptor::RememberTicket(const TicketTexts& texts)
     // parameter). A text the database refuses rolls the others back: the ticket remembered stays
     // the one before, in the database and in the cache alike.
     std::string refused;
-    const bool stored = db->ExecuteSync<TGameDBSrv, bool>(
+    // A printer's event on the main thread: waited for within the DB manager's bound (at once with
+    // the link down), and a ticket not remembered then is said so.
+    const TaskResult<bool> result = db->ExecuteOnCallersData<TGameDBSrv, bool>(
         [&](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
             refused.clear();
             for (const RememberedText& r : kRemembered) {
@@ -126,7 +128,8 @@ void TCabinetMoneyAcceptor::RememberTicket(const TicketTexts& texts)
             }
             return true;
         },
-        false);
+        false, db->BoundedWaitMs());
+    const bool stored = result.Committed() && result.Value();
     if (!stored) {
         Logf(kLevelTicketError, LogCode(), "TICKET: the printed ticket could not be remembered for a reprint%s%s",
              refused.empty() ? "" : "; the database refused ", refused.c_str());

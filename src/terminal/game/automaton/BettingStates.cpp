@@ -182,6 +182,13 @@ int32_t TStateCalculateWins::OnExecute()
     TGameSA::Post("SACalculateWinsExecute", mWinNumber);
     if (mResult == 0)
         mResult = Client().CalculateWins(mWinNumber);
+    if (mResult < 0 && sa.IsDatabaseHeld()) {
+        // Not paid for want of the database: the round waits for it and is recovered then (its
+        // win paid, or found paid), as after a master error.
+        sa.RoundLog(kBetLog | 5, sa.GetGameId(), "The win could not be booked: the database is away.");
+        sa.PushState(new TStateDatabaseLost(&sa));
+        return 0;
+    }
     if (mResult < 0) {
         sa.RoundLog(7, sa.GetGameId(), "Going into TILT state, station restart may be required...");
         sa.PushState(new TStateErrorTransferWinTilt(&sa, static_cast<int32_t>(Client().GetLastWin()),

@@ -190,7 +190,7 @@ int32_t TStateDatabaseLost::OnEnter()
 
 int32_t TStateDatabaseLost::OnExecute()
 {
-    ResumeWhenCleared("SAOnDatabaseLost", [](TGameSA& sa) { return sa.IsDatabaseLost(); });
+    ResumeWhenCleared("SAOnDatabaseLost", [](TGameSA& sa) { return sa.IsDatabaseHeld(); });
     return 0;
 }
 

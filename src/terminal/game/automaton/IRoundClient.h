@@ -49,4 +49,8 @@ public:
     virtual void AddGameEvent(const std::string& text, int64_t kind, int32_t value) = 0;
     // The credit type the round's wins are paid into.
     virtual int32_t GetWinCreditType() = 0;
+    // The round cannot be settled now for want of the database: its link is down (not closed on
+    // purpose), or a booking of the round waits for the database to tell whether it committed. The
+    // round is held meanwhile and recovered from what the database holds once it answers.
+    virtual bool IsRoundHeldForDatabase() { return false; }
 };

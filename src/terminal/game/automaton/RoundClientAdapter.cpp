@@ -35,6 +35,7 @@ public:
         mClient.AddGameEvent(text, kind, value);
     }
     int32_t GetWinCreditType() override { return mClient.GetWinCreditType(); }
+    bool IsRoundHeldForDatabase() override { return mClient.IsRoundHeldForDatabase(); }
 
 private:
     TRaravizeClient& mClient;

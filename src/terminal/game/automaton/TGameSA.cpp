@@ -136,9 +136,14 @@ bool TGameSA::IsErrorState(int code)
 {
     if (code == 0 || (code >= 51 && code <= 99))
         return true;
-    if (!IsLinkConnected() || mDatabaseLost.load())
+    if (!IsLinkConnected() || IsDatabaseHeld())
         return true;
     return mOnlineLinkDown.load() && mLockIfOnlineCommError != 0;
+}
+
+bool TGameSA::IsDatabaseHeld() const
+{
+    return mDatabaseLost.load() || (mpRoundClient && mpRoundClient->IsRoundHeldForDatabase());
 }
 
 int32_t TGameSA::EnterErrorState(int32_t code)
@@ -146,7 +151,7 @@ int32_t TGameSA::EnterErrorState(int32_t code)
     wsfwk_sdl2::TSAState* state = nullptr;
     if (!IsLinkConnected())
         state = new TStateRPCError(this);
-    else if (mDatabaseLost.load())
+    else if (IsDatabaseHeld())
         state = new TStateDatabaseLost(this);
     else if (mOnlineLinkDown.load() && mLockIfOnlineCommError != 0)
         state = new TStateOnlineCommunicationError(this);

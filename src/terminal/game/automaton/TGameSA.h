@@ -88,6 +88,9 @@ public:
     int32_t GetWaitForGuiTimeoutMs() const { return mWaitForGuiTimeoutMs; }
     bool IsOnlineLinkDown() const { return mOnlineLinkDown.load(); }
     bool IsDatabaseLost() const { return mDatabaseLost.load(); }
+    // The round waits for the database: lost ("OnDatabaseLost" until "OnDatabaseBack"), or the round
+    // client cannot settle the round without it (its link found down, a booking in doubt).
+    bool IsDatabaseHeld() const;
     bool LocksOnOnlineError() const { return mLockIfOnlineCommError != 0; }
     const PowerCommands& GetPowerCommands() const { return mPowerCommands; }
 

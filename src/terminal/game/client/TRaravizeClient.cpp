@@ -307,9 +307,14 @@ int64_t TRaravizeClient::RunDB(const std::function<int64_t(TRaravizeDBSrv*)>& st
 {
     if (!mDBManager)
         return def;
-    return mDBManager->ExecuteSync<TRaravizeDBSrv, int64_t>(
+    // The round's steps run on the main and draw threads, which wait within a bound (at once with
+    // the link down): a step not answered gives def, as a failed one does, and the round's error
+    // handling takes it from there.
+    const bool bounded = gApplication && (gApplication->IsMainThread() || gApplication->IsDrawThread());
+    const TaskResult<int64_t> r = mDBManager->ExecuteOnCallersData<TRaravizeDBSrv, int64_t>(
         [&step](TRaravizeDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) { return step(p); },
-        def);
+        def, bounded ? mDBManager->BoundedWaitMs() : 0);
+    return r.Committed() ? r.Value() : def;
 }
 
 void TRaravizeClient::RestartPendingClear()

@@ -129,8 +129,13 @@ public:
     // minimum, -2 the row was not written, -4 error, -5 too late, -6 the commit was refused.
     int SaveBets();
     // The won amount in virtual credits (0 in kiosk mode); a negative code when the pay-in failed
-    // or no win can be computed for the number (kWinUnknownNumber; the round stays open).
+    // or no win can be computed for the number (kWinUnknownNumber; the round stays open). A pay-in
+    // that failed for want of the database (IsRoundHeldForDatabase) leaves the round to its
+    // recovery: the round in memory is closed, the database's rows decide once it answers.
     int64_t CalculateWins(int winNumber);
+    // The database link is down (not closed on purpose for the master's repair), or a booking of the
+    // ledger waits for the database to tell whether it committed.
+    bool IsRoundHeldForDatabase();
     // Sends the 38 possible wins to the master (handler of "SABetsClosingEnter").
     void SendPossibleWins();
 
@@ -284,8 +289,8 @@ protected:
     // The table clearing after a refused save or commit: every bet and chip off, the table bets
     // back to the player's credit.
     void ClearTable();
-    // Runs a database step on the roulette provider on the DB thread and waits; def when the step
-    // failed.
+    // Runs a database step on the roulette provider on the DB thread and waits (on the main and draw
+    // threads within the DB manager's bound); def when the step failed or was not answered.
     int64_t RunDB(const std::function<int64_t(TRaravizeDBSrv*)>& step, int64_t def);
 
     std::atomic<bool> finalsPending{false};

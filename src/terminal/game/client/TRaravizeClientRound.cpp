@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "db/RollbackTransaction.h"
+#include "db/TDBManager.h"
 #include "db/TRaravizeDBSrv.h"
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
@@ -255,6 +256,18 @@ int TRaravizeClient::SaveBets()
         Logf(LOG_SILENT, gameId, "Error while commiting bets in game(%ld). Clearing table(%ld credits)!", L(gameId),
              L(total));
         ClearTable();
+        if (ledger->HasBookingsInDoubt()) {
+            // The commit's answer was lost with the database link: the bets may be debited. The
+            // saved bets stay for the round's recovery, which reads what the database holds once
+            // it is back (debited or not) and settles the round from there; the round in memory
+            // is left to it.
+            Logf(LOG_CRITICAL, gameId,
+                 "SaveBets. Whether the bets of game(%ld) were debited is not known yet (the database link broke); "
+                 "the round is recovered once the database answers.",
+                 L(gameId));
+            ledger->ResetRound();
+            return kSaveCommitRefused;
+        }
         if (DeleteSavedBets(gameId) != 0)
             Logf(LOG_CRITICAL, gameId, "Can not delete bets history on commit bets error for game(%ld)", L(gameId));
         return kSaveCommitRefused;
@@ -262,6 +275,14 @@ int TRaravizeClient::SaveBets()
     AddDeferredGameEvent("", GameEvent::SEPARATOR, 0);
     game::PostAction("ClientAfterBet", 0);
     return 0;
+}
+
+bool TRaravizeClient::IsRoundHeldForDatabase()
+{
+    if (mDBManager && !mDBManager->IsConnected() && !mDBManager->IsClosedOnPurpose())
+        return true;
+    TBalanceManager* ledger = GetBalanceManager();
+    return ledger && ledger->HasBookingsInDoubt();
 }
 
 int TRaravizeClient::DeleteSavedBets(int64_t gameId)
@@ -304,6 +325,17 @@ int64_t TRaravizeClient::CalculateWins(int winNumber)
     const int64_t paid = ledger->WinCreditsPayin("Raravize", win, static_cast<uint64_t>(gameId));
     if (paid < 0) {
         Logf(LOG_CRITICAL, gameId, "CalculateWins. Can not execute transfer_credit for wins. Result=%ld", L(paid));
+        if (IsRoundHeldForDatabase()) {
+            // Not paid for want of the database, or paid and not told: the round's recovery reads
+            // its transfers once the database answers and pays the win, or finds it paid. It puts
+            // the saved bets on the board again, so the board is cleared for it.
+            Logf(LOG_CRITICAL, gameId,
+                 "CalculateWins. The win of game(%ld) is settled once the database answers (the round is recovered "
+                 "then).",
+                 L(gameId));
+            ledger->ResetRound();
+            ClearTable();
+        }
         return paid;
     }
     if (GetViewCompatibility() == 0)

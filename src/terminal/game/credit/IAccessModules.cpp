@@ -45,6 +45,17 @@ credit::Booking IAttendantLedger::PayINTaken(int32_t moneyType, const credit::Jo
     return booking;
 }
 
+credit::Booking IAttendantLedger::PayOUTTaken(int32_t moneyType, int64_t credits, const credit::JoinedWork& also)
+{
+    credit::Booking booking;
+    booking.result = PayOUT(moneyType, credits, 0, also);
+    if (booking.result == 0) {
+        booking.end = credit::Booking::End::Booked;
+        booking.credits = credits;
+    }
+    return booking;
+}
+
 credit::Booking IAttendantLedger::ConfirmPayINTaken(int64_t moneyId, const credit::JoinedWork& also)
 {
     credit::Booking booking;

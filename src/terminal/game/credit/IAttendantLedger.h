@@ -62,6 +62,11 @@ public:
     // money: asking again gets the same), NotBooked (the database step failed). This default books
     // through PayIN (forced) and calls every failure NotBooked.
     virtual credit::Booking PayINTaken(int32_t moneyType, const credit::JoinedWork& also = {});
+    // Coins or notes a device has paid out of the cabinet, booked as a payout of credits of the
+    // money type with also in its transaction: booked also while payouts are not allowed (the pieces
+    // are gone). Told as PayINTaken; this default books through PayOUT and calls every failure
+    // NotBooked.
+    virtual credit::Booking PayOUTTaken(int32_t moneyType, int64_t credits, const credit::JoinedWork& also = {});
     // ConfirmPayIN of a note stacked, told the same way: Refused when the database knows the money
     // id as no pending pay-in (confirmed before: its credit is booked, or unknown). This default
     // calls every answer but credits NotBooked.

@@ -29,6 +29,8 @@ constexpr KindName kKindNames[] = {
     {UnitKind::CoinNotPaid, "coin-not-paid"},
     {UnitKind::BillNotPaid, "bill-not-paid"},
     {UnitKind::BillConfirm, "bill-confirm"},
+    {UnitKind::CoinsPaidOut, "coins-paid-out"},
+    {UnitKind::BillsPaidOut, "bills-paid-out"},
 };
 
 std::string WithCrc(const std::string& text)
@@ -89,6 +91,11 @@ uint64_t MoneyJournal::DrawUnitId()
     return id;
 }
 
+bool IsPayoutUnit(UnitKind kind)
+{
+    return kind == UnitKind::CoinsPaidOut || kind == UnitKind::BillsPaidOut;
+}
+
 const char* UnitKindName(UnitKind kind)
 {
     for (const KindName& k : kKindNames)
@@ -108,9 +115,11 @@ bool UnitKindOf(const std::string& name, UnitKind& kind)
 
 std::string MoneyJournal::UnitLine(const TakenUnit& unit)
 {
-    char text[128];
-    std::snprintf(text, sizeof text, "unit %" PRIu64 " %s %d %" PRId64, unit.id, UnitKindName(unit.kind),
-                  static_cast<int>(unit.moneyType), unit.moneyId);
+    char text[160];
+    const int n = std::snprintf(text, sizeof text, "unit %" PRIu64 " %s %d %" PRId64, unit.id, UnitKindName(unit.kind),
+                                static_cast<int>(unit.moneyType), unit.moneyId);
+    if (IsPayoutUnit(unit.kind) && n > 0 && static_cast<size_t>(n) < sizeof text)
+        std::snprintf(text + n, sizeof text - static_cast<size_t>(n), " %" PRId64, unit.credits);
     return WithCrc(text);
 }
 
@@ -207,6 +216,12 @@ bool MoneyJournal::Open()
             std::string kind;
             read = static_cast<bool>(fields >> unit.id >> kind >> unit.moneyType >> unit.moneyId) &&
                    UnitKindOf(kind, unit.kind) && unit.id != 0;
+            // A payout carries its credits; nothing else follows the money id.
+            if (read && IsPayoutUnit(unit.kind))
+                read = static_cast<bool>(fields >> unit.credits) && unit.credits > 0;
+            std::string rest;
+            if (read && fields >> rest)
+                read = false;
             if (read && std::none_of(mOpen.begin(), mOpen.end(), [&](const TakenUnit& u) { return u.id == unit.id; }))
                 mOpen.push_back(unit);
         } else if (read && word == "done") {

@@ -1,14 +1,14 @@
 #pragma once
 // The station's own record of the units of money its devices put in the cash box (coins and notes,
-// also those of a channel the station does not take), kept on its disk until the database holds
-// them. A unit is written and forced to the disk before its device event is dealt with, and marked
+// also those of a channel the station does not take) or paid out of it (a hopper's coins, the
+// recycler's notes), kept on its disk until the database holds them. A unit is written and forced to the disk before its device event is dealt with, and marked
 // done only once its booking has committed; a start finds the units not done and books them. Each
 // unit carries an id of its own, which its booking stores in the same transaction (MONEY_UNITS), so
 // a unit whose booking committed just before a stop is found booked, never booked twice.
 //
 // The file holds one line per record, each ending in the CRC-32 of the text before it (8 hex
 // digits):
-//     unit <id> <kind> <money type> <money id> <crc>
+//     unit <id> <kind> <money type> <money id> [<credits>] <crc>     (credits: a payout's)
 //     done <id> <crc>
 // A line that is torn (the station stopped while writing it) or damaged is logged with its line
 // number, copied as it stands to "<file>.broken" and left out; every other line is read. Opening
@@ -30,7 +30,12 @@ enum class UnitKind {
     CoinNotPaid,   // a coin of a channel the station does not take: recorded, not credited
     BillNotPaid,   // a note of such a channel: recorded, not credited
     BillConfirm,   // a note stacked whose pay-in was pending: the pay-in (money id) confirmed
+    CoinsPaidOut,  // coins a hopper reported paying: paid out (credits) under the hopper's money type
+    BillsPaidOut,  // notes the recycler reported paying: the same under the recycler's money type
 };
+
+// A unit that leaves the cabinet: booked as a payout.
+bool IsPayoutUnit(UnitKind kind);
 
 // The kind's word in the journal and in MONEY_UNITS; false for a word of no kind.
 const char* UnitKindName(UnitKind kind);
@@ -41,6 +46,7 @@ struct TakenUnit {
     UnitKind kind = UnitKind::Coin;
     int32_t moneyType = 0;    // the device's money type (MCID)
     int64_t moneyId = 0;      // BillConfirm: the pending pay-in's money id
+    int64_t credits = 0;      // a payout unit: the credits it pays out
 };
 
 class MoneyJournal {

@@ -51,6 +51,9 @@ public:
     // Reloads the player credits (sync: on the DB thread while the caller waits, else queued).
     virtual int getClientCredits(bool sync) = 0;
     virtual int64_t AdjustCashoutAmount(int64_t amount) { return amount; }
+    // Bookings whose outcome only the database can tell once its link is back (a commit whose
+    // answer was lost while nobody could wait for it): the round is held until none is left.
+    virtual bool HasBookingsInDoubt() { return false; }
 
     // ---- round bookkeeping -------------------------------------------------------------------
     // The table bets (table true) or the committed bets.

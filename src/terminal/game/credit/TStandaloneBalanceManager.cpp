@@ -340,7 +340,16 @@ int TStandaloneBalanceManager::getClientCredits(bool sync)
     if (!mpClient || !mpDBManager || !mpClient->IsCreditPollEnabled())
         return 1;
     auto read = [this](TGameDBSrv*, ledgertask::Stmt&, ledgertask::Tr&) { ReadBalanceInTask(); };
-    if (sync)
+    if (sync && OnPlayerThread())
+        // The main and draw threads wait within a bound; a read not made in time leaves the credits
+        // as they were, and the next read brings them.
+        mpDBManager->ExecuteSync<TGameDBSrv, int>(
+            [read](TGameDBSrv* p, ledgertask::Stmt& st, ledgertask::Tr& tr) {
+                read(p, st, tr);
+                return 0;
+            },
+            -1, mpDBManager->BoundedWaitMs());
+    else if (sync)
         mpDBManager->ExecuteSync<TGameDBSrv>(read);
     else
         mpDBManager->ExecuteAsync<TGameDBSrv>(read);
@@ -349,6 +358,45 @@ int TStandaloneBalanceManager::getClientCredits(bool sync)
     if (!mpDBManager->IsDBThread())
         NoteCredits();
     return 0;
+}
+
+bool TStandaloneBalanceManager::OnPlayerThread()
+{
+    return gApplication && (gApplication->IsMainThread() || gApplication->IsDrawThread());
+}
+
+void TStandaloneBalanceManager::KeepInDoubt(const TaskResult<int>& booking)
+{
+    Logf(LOG_ERROR, LogCode(),
+         "A booking's commit was cut off with the database link (task %" PRIu64 "): whether it was booked is found "
+         "out once the database is back, and the round waits for it",
+         booking.Id());
+    std::lock_guard<std::mutex> lock(mInDoubtMutex);
+    mInDoubt.push_back(booking);
+}
+
+bool TStandaloneBalanceManager::HasBookingsInDoubt()
+{
+    size_t known = 0;
+    bool left = false;
+    {
+        std::lock_guard<std::mutex> lock(mInDoubtMutex);
+        for (auto it = mInDoubt.begin(); it != mInDoubt.end();) {
+            if (it->Outcome() == TaskOutcome::NotKnownYet) {
+                ++it;
+                continue;
+            }
+            Logf(LOG_WARN, LogCode(), "The booking of task %" PRIu64 " cut off with the database link was %s",
+                 it->Id(), it->Committed() ? "committed" : "not committed");
+            it = mInDoubt.erase(it);
+            ++known;
+        }
+        left = !mInDoubt.empty();
+    }
+    // What the booking did to the balance meters is the database's: the credits are read again.
+    if (known > 0 && mpClient)
+        mpClient->RefreshCredits(false);
+    return left;
 }
 
 void TStandaloneBalanceManager::NoteCredits()

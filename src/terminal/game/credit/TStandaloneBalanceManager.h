@@ -15,8 +15,11 @@
 // Threads: Load, the gates, the key handlers, StartPayout and StartHandpay run on the main thread;
 // PayIN, ConfirmPayIN and PayOUT are also called from the money devices', the host link's and the
 // database command handlers' threads. Every database step runs on the DB thread while the caller
-// waits. The credits are guarded by their property's recursive mutex; no caller holds it while it
-// waits for the DB thread.
+// waits: on the main and draw threads within the DB manager's bound (at once while the link is
+// down), so the screen, the keys and the host link go on with the database away; a booking given
+// up that way did not commit, or is in doubt until the database tells (HasBookingsInDoubt). The
+// credits are guarded by their property's recursive mutex; no caller holds it while it waits for
+// the DB thread.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -24,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "db/TaskResult.h"
 #include "game/credit/CreditArray.h"
 #include "game/credit/TBalanceManager.h"
 #include "game/credit/IAttendantLedger.h"
@@ -122,9 +126,11 @@ public:
     void RetryPendingPayin();
 
     // ---- payout ----------------------------------------------------------------------------------
-    // The player's cash-out of amount credits (-1: everything): 0 started, -1 nothing can be paid.
+    // The player's cash-out of amount credits (-1: everything): 0 started, -1 nothing can be paid
+    // (also while the database is away: nothing of it could be recorded).
     int StartPayout(int64_t amount);
-    // Cash-out of the whole cash-out amount by handpay: 0 started, 1 nothing to pay.
+    // Cash-out of the whole cash-out amount by handpay: 0 started, 1 nothing to pay, -1 the
+    // database is away.
     int StartHandpay();
     // 0 paid; -4 refused; -2 the transaction failed. Money a device is already paying (bills and
     // coins) whose booking the database never refused, but which a lost link kept from committing,
@@ -138,6 +144,9 @@ public:
     // transaction: it never touches the player's credit.
     credit::Booking PayOUTParts(const std::vector<credit::PayoutPart>& parts, const credit::JoinedWork& also = {},
                                 const std::vector<credit::WinByHand>& wins = {}) override;
+    // A device's payout already made (its pieces are gone): booked also while payouts are not
+    // allowed, told as PayINTaken tells a coin.
+    credit::Booking PayOUTTaken(int32_t moneyType, int64_t credits, const credit::JoinedWork& also = {}) override;
     // Gives back credits a device booked but did not pay and hands them to a handpay: 1 done (or
     // nothing to do), 0 failed (then the general lock is set for the attendant). also (may be
     // empty) joins the give-back's transaction with the amount.
@@ -145,6 +154,10 @@ public:
                                         const credit::JoinedWork& also = {}) override;
     // Non-restricted, cashable and the further kinds; with adjust through AdjustCashoutAmount.
     int64_t GetCashoutAmount(bool adjust) override;
+    // Bookings a bounded wait gave up on whose commit's answer was lost: the database tells their
+    // outcome once the link is back. A booking found out meanwhile leaves the list, and the credits
+    // are read again. Main thread (the round automaton holds the round while any is left).
+    bool HasBookingsInDoubt() override;
 
     int32_t GetLastMoneyType() const { return mLastMoneyType.load(); }
     int64_t GetLastMoneyAmount() const { return mLastMoneyAmount.load(); }
@@ -180,13 +193,19 @@ private:
                                bool forced, const credit::JoinedWork& also);
     // ConfirmPayIN and ConfirmPayINTaken.
     credit::Booking BookConfirmation(int64_t moneyId, bool bookMeters, const credit::JoinedWork& also);
-    // The payouts of PayOUT and PayOUTParts.
+    // The payouts of PayOUT, PayOUTParts and PayOUTTaken (taken: the gate does not refuse it).
     credit::Booking BookPayouts(const std::vector<credit::PayoutPart>& parts, const credit::JoinedWork& also,
-                                const std::vector<credit::WinByHand>& wins = {});
-    // Runs task on the DB thread inside a transaction and waits for its final outcome. The credits
-    // are put back and read again when it did not commit. True when it committed.
+                                const std::vector<credit::WinByHand>& wins = {}, bool taken = false);
+    // Runs task on the DB thread inside a transaction and waits for its final outcome; on the main
+    // and draw threads at most the DB manager's bound (at once while the link is down), after which
+    // a task not yet run is taken back. The credits are put back and read again when it did not
+    // commit. True when it committed; *inDoubt (may be null) tells a booking whose outcome the
+    // database tells only once the link is back (HasBookingsInDoubt until then).
     template <class F>
-    bool RunMoneyTask(F&& task);
+    bool RunMoneyTask(F&& task, bool* inDoubt = nullptr);
+    // The caller runs on the main or draw thread, which never wait for the database without a bound.
+    static bool OnPlayerThread();
+    void KeepInDoubt(const TaskResult<int>& booking);
     // At start-up: compares the meters that never reset with the station's money rows and logs
     // every difference once (the money is not changed).
     void CheckMetersAgainstRows();
@@ -217,6 +236,8 @@ private:
     int64_t LogCode() const { return static_cast<int64_t>(GetActiveRoundId()); }
     IAdminKeyAccess* AdminKeys() const;
     void StartAttendantHandpay(int64_t amount, int32_t kind, const std::string& text);
+    // True (logged, what names the cash-out) while the database is away: a new cash-out does not start.
+    bool DatabaseAwayForCashout(const char* what) const;
     bool ActionHasHandler(const char* name) const;
 
     TDBManager* mpDBManager = nullptr;
@@ -243,5 +264,7 @@ private:
     std::atomic<uint32_t> mKeyInTicks{0};
     // One confirmation at a time (the retry task and a device may both confirm).
     std::mutex mConfirmMutex;
+    std::mutex mInDoubtMutex;
+    std::vector<TaskResult<int>> mInDoubt;   // under mInDoubtMutex
     bool mLoaded = false;
 };

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "db/TDBManager.h"
 #include "fwk/base/TLogManager.h"
 #include "fwk/locks/TLocks.h"
 #include "game/GameServices.h"
@@ -60,9 +61,20 @@ std::vector<std::pair<int64_t, int32_t>> BookedKinds(const credit::PayoutPart& p
 
 } // namespace
 
+bool TStandaloneBalanceManager::DatabaseAwayForCashout(const char* what) const
+{
+    const bool away = (mpDBManager && !mpDBManager->IsConnected()) ||
+                      (mpClient && mpClient->GetLocks().IsLocked(LOCK_DATABASE_LOST));
+    // Nothing of a cash-out could be recorded: it does not start. The player's screen shows the
+    // database lock's box, which says why; payouts a device already made are booked on its return.
+    if (away)
+        Logf(LOG_WARN, LogCode(), "%s refused: the database is away and could not record it", what);
+    return away;
+}
+
 int TStandaloneBalanceManager::StartPayout(int64_t amount)
 {
-    if (!mpClient)
+    if (!mpClient || DatabaseAwayForCashout("Cash-out"))
         return -1;
     mpClient->ClearAllBets();
     Logf(LOG_INFO, LogCode(), "Starting unattended payout for %" PRId64 " credits", amount);
@@ -111,6 +123,8 @@ int TStandaloneBalanceManager::StartHandpay()
 {
     if (GetCashoutAmount(false) == 0)
         return 1;
+    if (DatabaseAwayForCashout("Handpay"))
+        return -1;
     if (mpClient)
         mpClient->ClearAllBets();
     StartAttendantHandpay(0, IAdminKeyAccess::HANDPAY_CASHOUT, "");
@@ -130,9 +144,14 @@ credit::Booking TStandaloneBalanceManager::PayOUTParts(const std::vector<credit:
     return BookPayouts(payouts, also, wins);
 }
 
+credit::Booking TStandaloneBalanceManager::PayOUTTaken(int32_t moneyType, int64_t credits, const credit::JoinedWork& also)
+{
+    return BookPayouts({credit::PayoutPart{moneyType, credits, 0}}, also, {}, true);
+}
+
 credit::Booking TStandaloneBalanceManager::BookPayouts(const std::vector<credit::PayoutPart>& payouts,
                                                        const credit::JoinedWork& also,
-                                                       const std::vector<credit::WinByHand>& wins)
+                                                       const std::vector<credit::WinByHand>& wins, bool taken)
 {
     using End = credit::Booking::End;
     credit::Booking outcome;
@@ -158,7 +177,10 @@ credit::Booking TStandaloneBalanceManager::BookPayouts(const std::vector<credit:
         ScopedLock lock(&GetCreditsProperty());
         // The log names the credit types the parts come off, as the booking books them.
         credit::CreditArray logged = GetCredits();
-        if (!CanPayOut()) {
+        if (!CanPayOut() && taken) {
+            Logf(LOG_ERROR, LogCode(),
+                 "PayOUT request will EXCEPTIONALLY be ALLOWED. The device has already paid out, the credits go.");
+        } else if (!CanPayOut()) {
             for (const credit::PayoutPart& part : parts) {
                 for (const auto& [credits, type] : BookedKinds(part, logged))
                     Logf(LOG_ERROR, LogCode(), "PayOUT request DENIED(ip=%s, RegGameId=%" PRIu64 ", MCID=%d, %s=%" PRId64

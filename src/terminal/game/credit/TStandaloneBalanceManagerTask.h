@@ -13,23 +13,36 @@ using Tr = IBPP::Ptr<IBPP::ITransaction>;
 } // namespace ledgertask
 
 template <class F>
-bool TStandaloneBalanceManager::RunMoneyTask(F&& task)
+bool TStandaloneBalanceManager::RunMoneyTask(F&& task, bool* inDoubt)
 {
+    if (inDoubt)
+        *inDoubt = false;
     if (!mpDBManager)
         return false;
     const credit::CreditArray before = GetCreditsProperty().Get();
-    TaskResult<int> result = mpDBManager->ExecuteChecked<TGameDBSrv, int>(
+    // The main and draw threads wait within a bound (at once with the link down); every other
+    // caller (the money units' thread, the host link's) waits for the final outcome.
+    const bool bounded = OnPlayerThread();
+    TaskResult<int> result = mpDBManager->ExecuteOnCallersData<TGameDBSrv, int>(
         [&task](TGameDBSrv* p, ledgertask::Stmt& st, ledgertask::Tr& tr) {
             task(p, st, tr);
             return 0;
         },
-        -1, 0);
+        -1, bounded ? mpDBManager->BoundedWaitMs() : 0);
     // A commit whose answer was lost is found out after the reconnection; the booking's effects
-    // depend on it, so wait for it.
-    while (result.Outcome() == TaskOutcome::NotKnownYet)
+    // depend on it, so a caller that may wait waits for it.
+    while (!bounded && result.Outcome() == TaskOutcome::NotKnownYet)
         result.WaitFor(1000);
     if (result.Committed())
         return true;
+    if (result.Outcome() == TaskOutcome::NotKnownYet) {
+        // The task's function no longer runs (the wait let it go); its commit's answer was lost, and
+        // what it booked is the database's to tell once the link is back. Until then the booking
+        // is in doubt, and the credits are read again when it is known.
+        KeepInDoubt(result);
+        if (inDoubt)
+            *inDoubt = true;
+    }
     SetCredits(before);
     if (mpClient && !mpDBManager->IsDBThread())
         mpClient->RefreshCredits(false);
