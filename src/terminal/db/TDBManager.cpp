@@ -516,11 +516,6 @@ bool TDBManager::Withdraw(uint64_t id)
 
 int TDBManager::WaitForTask(uint64_t id, unsigned waitMs)
 {
-    return WaitForTaskOrLoss(id, waitMs, false);
-}
-
-int TDBManager::WaitForTaskOrLoss(uint64_t id, unsigned waitMs, bool endAtLoss)
-{
     std::unique_lock lock(queueLock);
     if (id <= lastFinishedId) return 1;
     std::shared_ptr<DBTransaction> entry;
@@ -538,9 +533,7 @@ int TDBManager::WaitForTaskOrLoss(uint64_t id, unsigned waitMs, bool endAtLoss)
         return (closedOnPurpose || linkRequest == LinkRequest::Close) && !entry->taken;
     };
     // Tasks end in queue order, so the task has ended once lastFinishedId reached it.
-    // A task whose run the lost link cut short waits for the link, and so would its caller.
-    auto lost = [&] { return endAtLoss && !connected.load() && !entry->running; };
-    auto done = [&] { return lastFinishedId >= id || !queued() || notConnected() || lost(); };
+    auto done = [&] { return lastFinishedId >= id || !queued() || notConnected(); };
     bool ended = true;
     if (waitMs == 0)
         finishedSignal.wait(lock, done);

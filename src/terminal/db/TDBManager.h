@@ -190,17 +190,16 @@ public:
     TaskResult<R> ExecuteChecked(F&& task, const R& def, unsigned waitMs, bool batch = false, bool inTransaction = true,
                                  bool readCommitted = false);
     // ExecuteChecked for a task that works on the caller's data (captured by reference), waiting at
-    // most waitMs (0: no limit; a bounded wait ends too once the link is found lost) and then letting
-    // it go (LetGo): once it returns the task never touches that data again. NotKnownYet only for a
-    // commit whose answer is being found out.
+    // most waitMs (0: no limit) and then letting it go (LetGo): once it returns the task never
+    // touches that data again. NotKnownYet only for a commit whose answer is being found out.
     template <class P, class R, class F>
     TaskResult<R> ExecuteOnCallersData(F&& task, const R& def, unsigned waitMs, bool batch = false,
                                        bool inTransaction = true, bool readCommitted = false)
     {
         TaskResult<R> r = SubmitBound<R>(Bind<P, R>(std::forward<F>(task)), def, {}, batch, inTransaction, readCommitted);
         if (r.Id() == 0) return r;
-        // A bounded wait also ends once the link is found lost: the task would wait for its return.
-        WaitForTaskOrLoss(r.Id(), waitMs, waitMs != 0);
+        // A link that breaks and comes back within the bound runs the task again meanwhile.
+        WaitForTask(r.Id(), waitMs);
         if (waitMs != 0 && r.Outcome() == TaskOutcome::NotKnownYet) LetGo(r.Id());
         return r;
     }
@@ -266,8 +265,6 @@ private:
     uint64_t ExecuteAsyncBound(Task task, std::function<void()> done, bool batch, bool inTransaction,
                                bool readCommitted);
     uint64_t EnqueueEntry(std::shared_ptr<DBTransaction> entry);
-    // WaitForTask; with endAtLoss also ended once the link is lost and the task's run is not under way.
-    int WaitForTaskOrLoss(uint64_t id, unsigned waitMs, bool endAtLoss);
 
     void WorkThread(std::shared_ptr<WorkThreadData> data);
     void OwnConnectionLoop(TGameDBSrv* p, WorkThreadData& data);

@@ -79,20 +79,20 @@ TEST_F(LinkFixture, SilentServerNeverFreezesABoundedCaller)
     EXPECT_EQ(log.Count("Database connection back"), 1);
 }
 
-// A task on its caller's data (captured by reference) whose run the link cuts: the caller's bounded
-// wait ends once the loss is found (a reset link at once, a silent server once its request is cut),
-// and the task is let go: never run again on the data the caller has left, it fails, and nothing of it
-// stays in the database once the link is back.
+// A task on its caller's data (captured by reference) whose run the link cuts, the link staying down:
+// the caller's bounded wait ends (past its bound only while the task's run goes on: a silent server's
+// request is cut after its time-out), and the task is let go: never run again on the data the caller
+// has left, it fails, and nothing of it stays in the database once the link is back.
 TEST_F(LinkFixture, ATaskOnItsCallersDataCutByTheLinkEndsItsWaitAndNeverRunsAgain)
 {
     struct Case {
         const char* name;
         TcpForwarder::Mode mode;   // what the server does once the task has written its row
-        unsigned waitMs;           // the caller's bound (0: a test's bound)
+        unsigned waitMs;           // the caller's bound
     };
     // A silent server keeps the task's run going past the caller's bound: the caller waits on for
     // the run's end (the request cut after its time-out), as it must not leave the task its data.
-    const Case cases[] = {{"reset", TcpForwarder::Mode::Refuse, 0}, {"silent", TcpForwarder::Mode::Silent, 100}};
+    const Case cases[] = {{"reset", TcpForwarder::Mode::Refuse, 300}, {"silent", TcpForwarder::Mode::Silent, 100}};
     mgr->requestTimeoutMs = 500;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -112,7 +112,7 @@ TEST_F(LinkFixture, ATaskOnItsCallersDataCutByTheLinkEndsItsWaitAndNeverRunsAgai
                 p->RunBound("INSERT INTO RES_BOOKINGS (TAG) VALUES (?)", tag);
                 return 1;
             },
-            int64_t{-1}, c.waitMs != 0 ? c.waitMs : BoundMs());
+            int64_t{-1}, c.waitMs);
         EXPECT_EQ(r.Outcome(), TaskOutcome::Failed) << "cut before its commit, and not run again";
         EXPECT_FALSE(mgr->IsConnected());
         link->SetMode(TcpForwarder::Mode::Pass);

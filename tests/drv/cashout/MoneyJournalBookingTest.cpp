@@ -206,6 +206,7 @@ TEST_F(JournalBooking, AConfirmationCutOffWithTheLinkReturnsAtOnceAndIsConfirmed
     int64_t credits = 0;
     const int64_t id = Ledger().PayIN(2004, 1.0, 0, &credits, false);
     ASSERT_GT(id, 0) << "a pending pay-in";
+    manager->callerWaitMs = 500;   // the main thread's bound here, well within the rescue's
     auto cut = std::make_shared<std::atomic<bool>>(false);
     const credit::JoinedWork cutOff = [this, cut](int64_t) {
         if (cut->exchange(true)) return;

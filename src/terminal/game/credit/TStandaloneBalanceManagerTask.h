@@ -33,6 +33,9 @@ bool TStandaloneBalanceManager::RunMoneyTask(F&& task, bool* inDoubt)
     // depend on it, so a caller that may wait waits for it.
     while (!bounded && result.Outcome() == TaskOutcome::NotKnownYet)
         result.WaitFor(1000);
+    // Found out after the reconnection: with the link back at once, within a second bound.
+    if (bounded && result.Outcome() == TaskOutcome::NotKnownYet)
+        result.WaitFor(mpDBManager->callerWaitMs.load());
     if (result.Committed())
         return true;
     if (result.Outcome() == TaskOutcome::NotKnownYet) {
