@@ -298,6 +298,32 @@ TEST_F(PayinOverLink, APayinWhoseAnswerIsLostOnTheWayIsBookedOnce)
     EXPECT_EQ(MoneyTypes().size(), 1u);
 }
 
+// The answer of the pay-in's commit lost and the database out of reach past the panel's wait: the
+// booking is in doubt, so the amount leaves the panel (a second press cannot book it again) and the
+// attendant is told to check the credit; once the database is back the pay-in counts once.
+TEST_F(PayinOverLink, APayinInDoubtLeavesThePanelWithoutItsAmount)
+{
+    Attend(Rights({1}), 1);
+    Open();
+    Keys({"btn5"});
+    client->ledger.afterJoined = [this] {
+        link->SetMode(stationtest::TcpForwarder::Mode::Refuse);
+        link->LoseNextReply();
+    };
+    Keys({"btnRepeat"});
+    ASSERT_FALSE(panel->messages.empty());
+    EXPECT_EQ(panel->messages.back(),
+              "ERROR|PayIN not confirmed.|Check the credit before paying in again.");
+    EXPECT_EQ(keys->GetPayinTotal(), 0.0);
+    Keys({"btnRepeat"});
+    EXPECT_EQ(panel->messages.back(), "|Nothing to pay in.|");
+    link->SetMode(stationtest::TcpForwarder::Mode::Pass);
+    EXPECT_TRUE(stationtest::WaitFor([&] {
+        client->ledger.HasBookingsInDoubt();
+        return MoneyTypes() == std::vector<int32_t>{1002};
+    })) << "the pay-in in doubt, booked once";
+}
+
 TEST_F(PayinPanel, Picture)
 {
     Attend(Rights({1}), 1);

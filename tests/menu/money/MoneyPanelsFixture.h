@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -45,12 +46,33 @@ inline const char* const kAttendantCode = "12-255-0-9-30-40";
 // A rights text (51 characters) granting the positions.
 std::string Rights(std::initializer_list<int> granted);
 
+// The station's own ledger; afterJoined runs once inside the next pay-in's transaction, after its
+// joined work and before its commit (where a test cuts the link to lose the commit's answer).
+class HookedPayinLedger : public TStandaloneBalanceManager {
+public:
+    int64_t PayIN(int32_t moneyType, double money, int32_t confirm, int64_t* creditsOut, bool forced,
+                  const credit::JoinedWork& also) override
+    {
+        return TStandaloneBalanceManager::PayIN(moneyType, money, confirm, creditsOut, forced,
+                                                [this, &also](int64_t credits) {
+                                                    if (also)
+                                                        also(credits);
+                                                    if (afterJoined) {
+                                                        const std::function<void()> run = std::move(afterJoined);
+                                                        afterJoined = nullptr;
+                                                        run();
+                                                    }
+                                                });
+    }
+    std::function<void()> afterJoined;
+};
+
 // The game client with the station's own ledger.
 class LedgerClient : public stationtest::TestGameClient {
 public:
     TBalanceManager* GetBalanceManager() override { return &ledger; }
     void ClearAllBets() override { ledger.ClearTableBets(); }
-    TStandaloneBalanceManager ledger;
+    HookedPayinLedger ledger;
 };
 
 // The host the panels sit in: a menu panel whose message box the counters page uses, recording

@@ -6,6 +6,7 @@
 #include "fwk/core/TAppParam.h"
 #include "fwk/locks/TLocks.h"
 #include "game/client/TAnyGameClient.h"
+#include "game/credit/TBalanceManager.h"
 #include "game/keys/AttendantOrigin.h"
 #include "game/keys/TAdminKeySystem.h"
 #include "gui/comp/SDLTrueTypeFont.h"
@@ -285,6 +286,21 @@ void TCreditPanel::PayIn()
     // system books nothing.
     const int result = keys->IsEnabled() ? keys->AttendantPayinAmount(total, AttendantOrigin::AttendantKey()) : -1;
     if (result != 0) {
+        TAnyGameClient* client = Client();
+        TBalanceManager* ledger = client != nullptr ? client->GetBalanceManager() : nullptr;
+        if (ledger != nullptr && ledger->HasBookingsInDoubt()) {
+            // The database took the booking and its answer was lost with the link: whether it
+            // committed is known once the database is back. The amount goes from the panel, so a
+            // second press cannot pay the same money in twice; the credit shows what was booked.
+            Logf(LOG_OPERATOR | LOG_WARN, 0,
+                 "PayIN of %.2f not confirmed: the database did not answer; the credit shows it once the database "
+                 "tells (%s)",
+                 total, menushell::AttendantForLog().c_str());
+            keys->ResetPayinTotal();
+            ShowMessage("ERROR", "PayIN not confirmed.",
+                        "Check the credit before paying in again.", kMessageMs);
+            return;
+        }
         Logf(LOG_OPERATOR | LOG_WARN, 0, "PayIN of %.2f was not booked; the amount stays on the panel (%s)", total,
              menushell::AttendantForLog().c_str());
         ShowMessage("ERROR", "PayIN failed.", MyUtils::FormatMoney(total) + " " + GetCurrency(),
