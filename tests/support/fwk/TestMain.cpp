@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -54,19 +55,34 @@ private:
         for (;;) {
             const Clock::time_point since = mSince;
             const auto limit = std::chrono::duration_cast<Clock::duration>(mLimit * stretch);
-            if (mChanged.wait_until(lock, since + limit, [&] { return mSince != since; })) {
+            // The case's own waits grow by the largest stretch the load gave while they waited, and
+            // so does its limit: the load is looked at every few seconds, not only at the end.
+            const Clock::time_point end = since + limit;
+            const Clock::time_point next = mFollowLoad ? std::min(end, Clock::now() + std::chrono::seconds(2)) : end;
+            if (mChanged.wait_until(lock, next, [&] { return mSince != since; })) {
                 stretch = 1.0;
                 continue;
             }
-            // The load rose since the run began: the case may take that much longer.
             if (mFollowLoad && stationtest::ProgramStretch() > stretch) {
                 stretch = stationtest::ProgramStretch();
                 continue;
             }
-            const std::string text = "\n[  TIMEOUT ] " + mWhat + ": still running after " +
-                                     std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limit).count()) +
-                                     " s (STATION_TEST_CASE_TIMEOUT" +
-                                     (stretch > 1.0 ? ", stretched by the machine's load" : "") + ")\n";
+            if (Clock::now() < end)
+                continue;
+            std::string text = "\n[  TIMEOUT ] " + mWhat + ": still running after " +
+                               std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limit).count()) +
+                               " s (STATION_TEST_CASE_TIMEOUT" +
+                               (stretch > 1.0 ? ", stretched by the machine's load" : "") + ")\n";
+            {
+                std::unique_lock<std::mutex> report(stationtest::CaseTimeoutReportMutex(), std::try_to_lock);
+                if (report.owns_lock() && stationtest::CaseTimeoutReport()) {
+                    try {
+                        text += stationtest::CaseTimeoutReport()() + "\n";
+                    } catch (...) {
+                        // The report is a help only; the time-out is told all the same.
+                    }
+                }
+            }
             std::fflush(stdout);
             if (write(STDERR_FILENO, text.data(), text.size()) < 0) {
                 // Nothing left to tell it with; the exit status still fails the run.

@@ -133,6 +133,20 @@ inline double ProgramStretch()
     return stretch;
 }
 
+// What a hung case adds to the watchdog's report (support/fwk/TestMain.cpp): the last output of
+// the program it runs, say. A case sets it while that program runs and clears it after; the
+// watchdog calls it from its own thread.
+inline std::function<std::string()>& CaseTimeoutReport()
+{
+    static std::function<std::string()> report;
+    return report;
+}
+inline std::mutex& CaseTimeoutReportMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
 // The end of a wait on a whole program that follows the machine's load while it waits: the bound
 // (as ProgramBound gives it) grows by ProgramStretch() whenever the load rose since the run began,
 // and never shrinks again; it grows at most to what a machine loaded to kLoadFactorCap would give.
