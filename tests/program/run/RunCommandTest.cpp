@@ -15,6 +15,7 @@
 #include "support/game/MasterSim.h"
 
 #include "db/fb/IBPP.h"
+#include "support/fwk/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,27 @@ std::chrono::milliseconds Within(unsigned s)
 }
 
 using toolsupport::LeftOverProcesses;
-using toolsupport::ScriptRun;
+
+// run.sh started by a case: when the case hangs, the watchdog's report ends with the last lines
+// run.sh printed, which say where the installation stood.
+class ScriptRun : public toolsupport::ScriptRun {
+public:
+    ScriptRun(std::vector<std::string> args, const std::string& copyFile)
+        : toolsupport::ScriptRun(std::move(args), copyFile)
+    {
+        std::lock_guard<std::mutex> lock(stationtest::CaseTimeoutReportMutex());
+        mPrevious = stationtest::CaseTimeoutReport();
+        stationtest::CaseTimeoutReport() = [this] { return Tail(80); };
+    }
+    ~ScriptRun()
+    {
+        std::lock_guard<std::mutex> lock(stationtest::CaseTimeoutReportMutex());
+        stationtest::CaseTimeoutReport() = mPrevious;
+    }
+
+private:
+    std::function<std::string()> mPrevious;
+};
 
 std::string Env(const char* name, const std::string& fallback)
 {
@@ -53,11 +74,7 @@ std::string Env(const char* name, const std::string& fallback)
     return v != nullptr && *v != 0 ? v : fallback;
 }
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using stationtest::ReadFile;
 
 // The demo database on a connection of the test's own.
 class DemoDatabase {
@@ -283,7 +300,7 @@ protected:
         // run.sh hands its environment on to the station.
         setenv("FPS", std::to_string(stationtest::kProgramFps).c_str(), 1);
         // The waits on run.sh's lines follow the machine's load while they wait.
-        ScriptRun::BoundStretch() = &stationtest::ProgramStretch;
+        toolsupport::ScriptRun::BoundStretch() = &stationtest::ProgramStretch;
     }
 };
 
@@ -940,6 +957,9 @@ TEST_F(RunCommandTest, ALayoutKeyIsWrittenAndItsImageFolderLinked)
         return true;
     };
     ASSERT_GE(run.WaitForLine("Player screen: denomination chooser", 0, Within(60)), 0) << run.Tail();
+    // The master is held only once the station plays its rounds: held in a round the station came
+    // too late for, it would wait for the next one, which never comes.
+    ASSERT_GE(run.WaitForLine("Player screen: PLACE YOUR BETS", 0, kStartBound), 0) << run.Tail();
     ASSERT_TRUE(stationtest::HoldBetsOpen(control, 120000)) << "the master's bets never opened" << run.Tail();
     ASSERT_GE(run.WaitForLine("Bets are allowed.", 0, kStartBound), 0) << run.Tail();
     ASSERT_TRUE(chooseDenomination(0)) << "the first denomination was not taken" << run.Tail();
