@@ -7,6 +7,7 @@
 #include "support/fwk/FakePlatform.h"
 #include "support/fwk/TempDir.h"
 #include "support/game/GameTestApp.h"
+#include "support/fwk/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -22,13 +23,7 @@ using commandtest::CommandApp;
 const std::string kAbc = "900150983cd24fb0d6963f7d28e17f72";   // MD5 of "abc"
 const std::string kXyz = "d16fb36f0911f878998c136191af705e";   // MD5 of "xyz"
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using stationtest::ReadFile;
 
 class CoreChecksum : public ::testing::Test {
 protected:

@@ -289,6 +289,45 @@ TEST_F(DBApplicationTest, GuardedCommandFromAnUnknownSenderIsRefusedAndLogged)
     std::filesystem::remove_all(logDir);
 }
 
+// A command whose notice from the database never arrives (the registrations dropped here) is
+// still taken: the events task looks the queue up every few passes once the station is powered
+// up, and says the notice was missing.
+TEST_F(DBApplicationTest, ACommandWithoutItsNoticeIsTakenByThePeriodicLookUp)
+{
+    const std::string logDir = ::testing::TempDir() + "dbapp_lookup_" + std::to_string(::getpid());
+    std::filesystem::create_directories(logDir);
+    StationApp app;
+    app.mac = "e2e-lookup";
+    app.logPath = logDir + "/station.log";
+    ASSERT_EQ(app.Init(), 0);
+    ASSERT_GE(app.registerResult, 0);
+    const std::string station = app.GetAppId();
+    app.OnPowerUp();
+    app.GetDBManager()->ExecuteSync<TGameDBSrv, int>(
+        [](TGameDBSrv* p, auto&, auto&) {
+            p->ClearEvents();
+            return 0;
+        },
+        0);
+    Post("CASHDESK_1", station, "REFRESH_PARAMETER");
+    const auto pass = [&] {
+        app.TriggerDBEvents();
+        app.Flush();
+        app.ExecuteDeferredMethods();
+        app.PollLogAndParams();
+    };
+    for (unsigned i = 1; i < TDBApplication::kCommandLookupPasses; ++i)
+        pass();
+    EXPECT_EQ(app.commands, std::vector<std::string>{}) << "no notice, and no look-up yet";
+    pass();
+    EXPECT_EQ(app.commands, std::vector<std::string>{"REFRESH_PARAMETER"});
+    EXPECT_TRUE(app.LogHas("found by the periodic look-up")) << "the missing notice is said";
+    pass();
+    EXPECT_EQ(app.commands.size(), 1u) << "taken once";
+    Close(app);
+    std::filesystem::remove_all(logDir);
+}
+
 TEST_F(DBApplicationTest, LogLinesOfSilentAndConsoleLevelsStayOutOfTheDatabase)
 {
     StationApp app;

@@ -22,6 +22,7 @@
 #include "game/meters/TCounterSystem.h"
 #include "support/db/MeterRows.h"
 #include "support/fwk/WaitFor.h"
+#include "support/fwk/Text.h"
 
 namespace cashouttest {
 namespace {
@@ -31,13 +32,7 @@ using stationtest::TcpForwarder;
 constexpr int kCoinsIn = 400;
 constexpr int kCoinsToCashbox = 402;
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using stationtest::ReadFile;
 
 class JournalBooking : public CashoutTest {
 protected:

@@ -6,6 +6,7 @@
 #include "drv/input/codec/XorgCalibrationText.h"
 #include "fwk/core/TParamMan.h"
 #include "support/fwk/TempDir.h"
+#include "support/fwk/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +21,7 @@ using calibtest::FakeXInput;
 using calibtest::kLeft;
 using calibtest::kRight;
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using stationtest::ReadFile;
 
 void ExpectMatrix(const CalibMatrix& m, std::initializer_list<float> expected)
 {

@@ -2,6 +2,7 @@
 #include "support/fwk/AppTestSupport.h"
 #include "support/fwk/TempDir.h"
 #include "support/fwk/WaitFor.h"
+#include "support/fwk/Text.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -445,13 +446,7 @@ TEST(SignalTest, PowerSignalsCallTheHooksAndKeepRunning)
     EXPECT_EQ(WEXITSTATUS(status), SIGTERM);
 }
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using stationtest::ReadFile;
 
 std::string TempLogName(const char* tag)
 {

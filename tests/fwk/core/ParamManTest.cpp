@@ -4,6 +4,7 @@
 
 #include "fwk/core/TActionMan.h"
 #include "fwk/core/TParamMan.h"
+#include "support/fwk/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -130,12 +131,6 @@ TEST(ParamMan, AMissingParameterAskedAgainAndAgainIsSaidOnceAndThenAsACount)
 {
     coretest::ManualClock clock(1000);
     MemoryParamMan man(kOwn);
-    auto lines = [](const std::string& out, const std::string& what) {
-        size_t n = 0;
-        for (size_t at = out.find(what); at != std::string::npos; at = out.find(what, at + 1))
-            ++n;
-        return n;
-    };
     testing::internal::CaptureStdout();
     for (int i = 0; i < 1000; ++i) {
         EXPECT_EQ(man.GetParam("TICKETS_TO_PRINT", 15), &TAppParam::NullParam);
@@ -143,9 +138,9 @@ TEST(ParamMan, AMissingParameterAskedAgainAndAgainIsSaidOnceAndThenAsACount)
     }
     EXPECT_EQ(man.GetParam("OTHER", 15), &TAppParam::NullParam);
     std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(lines(out, "PARAM: No parameter named"), 2u) << out;
-    EXPECT_EQ(lines(out, "PARAM: No parameter named 'TICKETS_TO_PRINT' for ID 'TERMINAL_1' exists!\n"), 1u) << out;
-    EXPECT_EQ(lines(out, "PARAM: No parameter named 'OTHER' for ID 'TERMINAL_1' exists!\n"), 1u) << out;
+    EXPECT_EQ(stationtest::Occurrences(out, "PARAM: No parameter named"), 2u) << out;
+    EXPECT_EQ(stationtest::Occurrences(out, "PARAM: No parameter named 'TICKETS_TO_PRINT' for ID 'TERMINAL_1' exists!\n"), 1u) << out;
+    EXPECT_EQ(stationtest::Occurrences(out, "PARAM: No parameter named 'OTHER' for ID 'TERMINAL_1' exists!\n"), 1u) << out;
     EXPECT_EQ(man.asked.size(), 1001u) << "each ask still looks in the storage: the parameter may come";
 
     clock.Advance(200000);   // five minutes after the first line

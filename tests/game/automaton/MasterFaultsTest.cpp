@@ -16,6 +16,7 @@
 #include "support/db/TestDatabase.h"
 #include "support/fwk/TempDir.h"
 #include "support/game/MasterSim.h"
+#include "support/fwk/Text.h"
 
 namespace satest {
 namespace {
@@ -43,13 +44,7 @@ stationtest::MasterSim& FaultSim()
     return *sim;
 }
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using stationtest::ReadFile;
 
 class MasterFaults : public ::testing::Test {
 protected:

@@ -13,6 +13,7 @@
 
 #include "support/fwk/CapturedLog.h"
 #include "support/fwk/TempDir.h"
+#include "support/fwk/Text.h"
 
 namespace {
 
@@ -20,13 +21,7 @@ using credit::MoneyJournal;
 using credit::TakenUnit;
 using credit::UnitKind;
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using stationtest::ReadFile;
 
 void AppendBytes(const std::string& path, const std::string& bytes)
 {

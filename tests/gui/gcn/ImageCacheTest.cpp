@@ -7,6 +7,7 @@
 #include "gui/gcn/SDLTexture.h"
 #include "gui/gcn/SDLTextureLoader.h"
 #include "gui/gcn/TImage.h"
+#include "support/fwk/Text.h"
 
 #include <guichan/color.hpp>
 #include <guichan/exception.hpp>
@@ -306,12 +307,6 @@ TEST_F(TextureLoaderTest, AMissingPictureAskedForAThousandTimesIsSaidOnceAndThen
     MyUtils::InstalledClock clock(1000);
     const std::string name = "TextImages/11/no_such_caption_1515.png";
     const std::string full = guitest::GeneratedResourceDir() + "/" + name;
-    auto count = [](const std::string& out, const std::string& what) {
-        size_t n = 0;
-        for (size_t at = out.find(what); at != std::string::npos; at = out.find(what, at + 1))
-            ++n;
-        return n;
-    };
     testing::internal::CaptureStdout();
     for (int i = 0; i < 1000; ++i) {
         EXPECT_EQ(TImage::LoadCached(name), nullptr);
@@ -319,10 +314,10 @@ TEST_F(TextureLoaderTest, AMissingPictureAskedForAThousandTimesIsSaidOnceAndThen
     }
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(MyUtils::ImageMissCount(full), 1000u) << "every request looks for the file again: it may still come";
-    EXPECT_EQ(count(out, "IMAGE LOAD ERROR!"), 1u) << out;
-    EXPECT_EQ(count(out, "GUICHAN::SDLImageLoader: Unable to load image file: " + full), 1u) << out;
-    EXPECT_EQ(count(out, "Unable to load image file "), 1u) << out;
-    EXPECT_EQ(count(out, "\n"), 7u) << "one block of the three layers' lines: " << out;
+    EXPECT_EQ(stationtest::Occurrences(out, "IMAGE LOAD ERROR!"), 1u) << out;
+    EXPECT_EQ(stationtest::Occurrences(out, "GUICHAN::SDLImageLoader: Unable to load image file: " + full), 1u) << out;
+    EXPECT_EQ(stationtest::Occurrences(out, "Unable to load image file "), 1u) << out;
+    EXPECT_EQ(stationtest::Occurrences(out, "\n"), 7u) << "one block of the three layers' lines: " << out;
 
     clock.Advance(240000);   // five minutes after the first miss
     testing::internal::CaptureStdout();

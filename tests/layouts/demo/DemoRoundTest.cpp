@@ -16,6 +16,7 @@
 #include "db/DBParamCalls.h"
 #include "db/TDBManager.h"
 #include "db/fb/IBPP.h"
+#include "support/fwk/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -38,13 +39,7 @@
 
 namespace {
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using stationtest::ReadFile;
 
 // The first match of the pattern in the program's output from byte `from` on, within the seconds
 // on a quiet machine (stretched as every wait on a whole program is: support/fwk/WaitFor.h); ""

@@ -12,6 +12,7 @@
 #include "db/DBParamCalls.h"
 #include "db/TDBManager.h"
 #include "db/fb/IBPP.h"
+#include "support/fwk/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -29,13 +30,7 @@
 
 namespace {
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using stationtest::ReadFile;
 
 // The first match of the pattern in the program's output; "" when the time is up or the program ended.
 std::string WaitForMatch(const std::string& path, const std::regex& pattern, pid_t child, int seconds)

@@ -76,6 +76,26 @@ protected:
         stationtest::TestDatabase::Get().SetMoneyConversion(2004, 500.0);
     }
 
+    // The periodic counters page of a key's group, shown.
+    template <class Page>
+    std::unique_ptr<Page> PeriodicPage(int32_t counterId)
+    {
+        auto panel = std::make_unique<Page>(host.get(), 0, 0, 480, 800);
+        panel->SetMode(TCountersPanel::PERIODIC);
+        panel->SetKeyCounterId(counterId);
+        ShowFully(*panel);
+        return panel;
+    }
+    // True once the page has neither a fill nor a reset under way.
+    bool Settled(TCountersPanel& panel)
+    {
+        return stationtest::WaitFor([&] {
+            Frame();
+            Pass();
+            return !panel.IsFilling() && !panel.IsResetting();
+        });
+    }
+
     // Money in and out and three rounds, as the station's devices, keys and rounds book them.
     void PlaySession()
     {
@@ -528,17 +548,8 @@ TEST_F(AccountingSession, AResetDuringACommittedRoundWaitsUntilTheRoundSettles)
     PlaySession();
     TStandaloneBalanceManager& ledger = client->ledger;
     Attend(Rights({4, 6}), 2);
-    auto panel = std::make_unique<RecordingPage>(host.get(), 0, 0, 480, 800);
-    panel->SetMode(TCountersPanel::PERIODIC);
-    panel->SetKeyCounterId(2);
-    ShowFully(*panel);
-    auto settled = [&] {
-        return stationtest::WaitFor([&] {
-            Frame();
-            Pass();
-            return !panel->IsFilling() && !panel->IsResetting();
-        });
-    };
+    auto panel = PeriodicPage<RecordingPage>(2);
+    auto settled = [&] { return Settled(*panel); };
     ASSERT_TRUE(settled());
 
     ASSERT_EQ(ledger.AddBet(6), 0);
@@ -634,17 +645,8 @@ TEST_F(PlatformsAndPeriodic, BothPagesShowTheProfitWithTheBalanceStandingAtTheRe
     PlaySession();
     TStandaloneBalanceManager& ledger = client->ledger;
     Attend(Rights({4, 6}), 2);
-    auto panel = std::make_unique<TCountersPanel>(host.get(), 0, 0, 480, 800);
-    panel->SetMode(TCountersPanel::PERIODIC);
-    panel->SetKeyCounterId(2);
-    ShowFully(*panel);
-    auto settled = [&] {
-        return stationtest::WaitFor([&] {
-            Frame();
-            Pass();
-            return !panel->IsFilling() && !panel->IsResetting();
-        });
-    };
+    auto panel = PeriodicPage<TCountersPanel>(2);
+    auto settled = [&] { return Settled(*panel); };
     ASSERT_TRUE(settled());
     TStyleConfirmButton2* reset = panel->GetResetButton();
     for (int press = 0; press < 2; ++press)

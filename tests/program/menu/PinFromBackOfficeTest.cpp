@@ -13,6 +13,7 @@
 #include "support/fwk/TempDir.h"
 #include "support/fwk/WaitFor.h"
 #include "support/game/MasterSim.h"
+#include "support/fwk/Text.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -32,13 +33,7 @@
 
 namespace {
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using stationtest::ReadFile;
 
 int Occurrences(const std::string& text, const std::string& part)
 {

@@ -24,6 +24,7 @@
 #include "support/fwk/TempDir.h"
 #include "support/fwk/WaitFor.h"
 #include "support/game/MasterSim.h"
+#include "support/fwk/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -44,13 +45,7 @@ constexpr int kKillsPerPoint = 10;
 constexpr int kAttendantInMeter = 700;
 constexpr int kCashableBalance = 11;
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using stationtest::ReadFile;
 
 int Occurrences(const std::string& text, const std::string& part)
 {
