@@ -58,6 +58,17 @@ void TDBApplication::TriggerDBEvents()
     manager->Enqueue([](TGameDBSrv* provider, IBPP::Ptr<IBPP::IStatement>&,
                         IBPP::Ptr<IBPP::ITransaction>&) { provider->DispatchEvents(); },
                      false, true, false);
+    if (mPoweredUp.load() && ++mEventPasses >= kCommandLookupPasses) {
+        mEventPasses = 0;
+        manager->Enqueue(
+            [this](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
+                // The events just dispatched ran first: what is found here came without its notice.
+                if (ProcessCommands(p, GetAppId(), mLogNewCommands) > 0)
+                    Logf(LOG_WARN, 0, "New commands found by the periodic look-up: their notice from the database "
+                                      "did not arrive");
+            },
+            false, true, false);
+    }
     RetryFailedStores();
 }
 
@@ -182,6 +193,7 @@ void TDBApplication::OnPowerUp()
             return ProcessCommands(p, GetAppId(), true, true);
         },
         uint64_t(0), manager->callerWaitMs.load(), false, true, false);
+    mPoweredUp = true;
 }
 
 void TDBApplication::OnDatabaseLost(const std::string& /*reason*/)

@@ -109,6 +109,12 @@ public:
     // unstored again, sends the pending deletes, and checks the loads that could not reach the
     // database. Never waits. The "Trigger DB events task" calls it every second.
     void RetryFailedStores();
+    // The task of "Trigger DB events task" (main thread, every second): the database's notices
+    // are handed on, and every kCommandLookupPasses passes after the power-up the command queue
+    // is looked up too, so a command whose notice never reached the station waits at most that
+    // long, not until the next command or start.
+    void TriggerDBEvents();
+    static constexpr unsigned kCommandLookupPasses = 10;
 
 protected:
     // Called with the new manager before it is loaded (a test or an installation may point it at
@@ -141,8 +147,6 @@ private:
         std::shared_ptr<ParameterData> record;   // the answer goes here, whatever became of the parameter
     };
 
-    // The task of "Trigger DB events task" (main thread, every second).
-    void TriggerDBEvents();
     // DB thread, once the connection is found lost: "OnDatabaseLost" (value 0) goes to every queue,
     // so the modules that take money or bets stop taking them until "OnDatabaseBack".
     void OnDatabaseLost(const std::string& reason);
@@ -178,6 +182,8 @@ private:
     // log lines written after that are not handed to a manager that is gone.
     std::atomic<TDBManager*> mpDBManager{nullptr};
     std::atomic<bool> mLossAnnounced{false};   // "OnDatabaseLost" posted, "OnDatabaseBack" not yet
+    std::atomic<bool> mPoweredUp{false};       // OnPowerUp ran: the station takes money and commands
+    unsigned mEventPasses = 0;                 // main thread: TriggerDBEvents since the last look-up
     bool mHoldsConnections = false;   // IBPP::HoldConnectionsOnSignals took effect
     wsfwk_sdl2::TAppParam* mpAccessMode = nullptr;
     TGameDBSrv::Instance mOwnInstance;
