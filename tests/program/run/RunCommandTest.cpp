@@ -48,7 +48,8 @@ std::chrono::milliseconds Within(unsigned s)
 using toolsupport::LeftOverProcesses;
 
 // run.sh started by a case: when the case hangs, the watchdog's report ends with the last lines
-// run.sh printed, which say where the installation stood.
+// run.sh printed, which say where the installation stood, and run.sh is asked to stop what it
+// started (the watchdog ends the test program at once, without the case's own clean-up).
 class ScriptRun : public toolsupport::ScriptRun {
 public:
     ScriptRun(std::vector<std::string> args, const std::string& copyFile)
@@ -56,7 +57,12 @@ public:
     {
         std::lock_guard<std::mutex> lock(stationtest::CaseTimeoutReportMutex());
         mPrevious = stationtest::CaseTimeoutReport();
-        stationtest::CaseTimeoutReport() = [this] { return Tail(80); };
+        stationtest::CaseTimeoutReport() = [this, previous = mPrevious] {
+            std::string report = Tail(80);
+            if (Pid() > 0)
+                ::kill(-Pid(), SIGTERM);
+            return previous ? previous() + "\n" + report : report;
+        };
     }
     ~ScriptRun()
     {

@@ -134,8 +134,9 @@ inline double ProgramStretch()
 }
 
 // What a hung case adds to the watchdog's report (support/fwk/TestMain.cpp): the last output of
-// the program it runs, say. A case sets it while that program runs and clears it after; the
-// watchdog calls it from its own thread.
+// the program it runs, say; it may also ask that program to stop, as the test program ends right
+// after without the case's clean-up. A case sets it while that program runs and clears it after;
+// the watchdog calls it from its own thread.
 inline std::function<std::string()>& CaseTimeoutReport()
 {
     static std::function<std::string()> report;
