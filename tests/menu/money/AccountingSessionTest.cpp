@@ -48,19 +48,6 @@ struct Books {
     int64_t balance = 0;
 };
 
-// The counters page, recording the boxes it shows.
-class RecordingPage : public TCountersPanel {
-public:
-    using TCountersPanel::TCountersPanel;
-    void ShowMessage(const std::string& title, const std::string& line1, const std::string& line2,
-                     int timeoutMs) override
-    {
-        messages.push_back(title + "|" + line1 + "|" + line2 + "|" + std::to_string(timeoutMs));
-        TCountersPanel::ShowMessage(title, line1, line2, timeoutMs);
-    }
-    std::vector<std::string> messages;
-};
-
 class AccountingSession : public MoneyPanelsTest {
 protected:
     void SetUp() override
@@ -548,7 +535,7 @@ TEST_F(AccountingSession, AResetDuringACommittedRoundWaitsUntilTheRoundSettles)
     PlaySession();
     TStandaloneBalanceManager& ledger = client->ledger;
     Attend(Rights({4, 6}), 2);
-    auto panel = PeriodicPage<RecordingPage>(2);
+    auto panel = PeriodicPage<RecordingCountersPanel>(2);
     auto settled = [&] { return Settled(*panel); };
     ASSERT_TRUE(settled());
 

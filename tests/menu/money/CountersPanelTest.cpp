@@ -28,19 +28,6 @@ namespace {
 constexpr int32_t kGroups[] = {101, 105, 201, 205};
 const std::string kGlobal = "GLOBAL";
 
-// The page, recording the boxes it shows (in its parent's box).
-class RecordingCountersPanel : public TCountersPanel {
-public:
-    using TCountersPanel::TCountersPanel;
-    void ShowMessage(const std::string& title, const std::string& line1, const std::string& line2,
-                     int timeoutMs) override
-    {
-        messages.push_back(title + "|" + line1 + "|" + line2 + "|" + std::to_string(timeoutMs));
-        TCountersPanel::ShowMessage(title, line1, line2, timeoutMs);
-    }
-    std::vector<std::string> messages;
-};
-
 class CountersPage : public MoneyPanelsTest {
 protected:
     void SetUp() override

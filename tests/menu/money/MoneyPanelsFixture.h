@@ -9,6 +9,7 @@
 #include "fwk/core/TTimedTaskHandler.h"
 #include "game/credit/TStandaloneBalanceManager.h"
 #include "gui/comp/TMenuPanelBase.h"
+#include "menu/money/TCountersPanel.h"
 #include "gui/gcn/SDLTextureGraphics.h"
 #include "gui/gcn/SDLTextureLoader.h"
 #include "gui/gcn/TGui.h"
@@ -45,6 +46,19 @@ inline const char* const kAttendantCode = "12-255-0-9-30-40";
 
 // A rights text (51 characters) granting the positions.
 std::string Rights(std::initializer_list<int> granted);
+
+// The counters page, recording the boxes it shows (in its parent's box).
+class RecordingCountersPanel : public TCountersPanel {
+public:
+    using TCountersPanel::TCountersPanel;
+    void ShowMessage(const std::string& title, const std::string& line1, const std::string& line2,
+                     int timeoutMs) override
+    {
+        messages.push_back(title + "|" + line1 + "|" + line2 + "|" + std::to_string(timeoutMs));
+        TCountersPanel::ShowMessage(title, line1, line2, timeoutMs);
+    }
+    std::vector<std::string> messages;
+};
 
 // The station's own ledger; afterJoined runs once inside the next pay-in's transaction, after its
 // joined work and before its commit (where a test cuts the link to lose the commit's answer).
