@@ -460,7 +460,14 @@ TEST_F(VeltoDriverTest, TheBillsFilesAreTheBoardsOnlyWhenItsValidatorIsTheStatio
         ASSERT_TRUE(WaitFor([&] { return velto::IsCoinAcceptorConnected(driver) == 1; }));
         ASSERT_TRUE(WaitFor([&] { return line("coin.version") == "v5, proto: 3"; })) << line("coin.version");
         EXPECT_EQ(line("hopper.version"), "v5, proto: 3");
-        EXPECT_EQ(line("bill.version"), billFiles ? "v5, proto: 3" : "JCM ID003 V2.31");
+        // The validator's version is written when the board first reports it connected, a poll
+        // after the board's own version.
+        ASSERT_TRUE(WaitFor([&] { return velto::IsBillValidatorConnected(driver) == 1; }));
+        if (billFiles) {
+            EXPECT_TRUE(WaitFor([&] { return line("bill.version") == "v5, proto: 3"; })) << line("bill.version");
+        } else {
+            EXPECT_EQ(line("bill.version"), "JCM ID003 V2.31");
+        }
         board.SetSilent(true);
         ASSERT_EQ(events.WaitFor(kVeltoCommLost, round).code, kVeltoCommLost);
         ASSERT_TRUE(WaitFor([&] { return line("coin.status") == "ERROR"; }));
