@@ -31,6 +31,16 @@ public:
         (new stationtest::RecordingAdminKeyAccess())->Register(app.get(), IAdminKeyAccess::ModuleName, nullptr);
         LoadClient();
     }
+    // A new round registered for, prepared and open, with `bet` credits on red: its game id in
+    // *game.
+    void OpenRoundWithBet(int64_t bet, int64_t* game)
+    {
+        *game = NewGame();
+        ASSERT_EQ(client->RegisterClient(*game), 0);
+        client->PrepareNewGame();
+        OpenBets();
+        ASSERT_EQ(Add(kRed, bet), 0);
+    }
     // The station stops (its modules go with the application) and starts again on the same
     // database under the same station id.
     void Restart() { StartAs(station); }
@@ -131,11 +141,8 @@ TEST_F(MoneyFaults, ARoundStoppedAnywhereIsDebitedAndPaidOnce)
         Give(kCashable, 100);
         ASSERT_EQ(ledger->GetCredits().Sum(), 100);
 
-        const int64_t game = NewGame();
-        ASSERT_EQ(client->RegisterClient(game), 0);
-        client->PrepareNewGame();
-        OpenBets();
-        ASSERT_EQ(Add(kRed, 30), 0);
+        int64_t game = 0;
+        ASSERT_NO_FATAL_FAILURE(OpenRoundWithBet(30, &game));
         switch (c.stop) {
         case StopAt::BeforeSave:
             break;
@@ -227,11 +234,8 @@ TEST_F(RoundWhileAway, TheRoundsBookingReturnsAtOnceAndTheRoundIsSettledOnceOnTh
         SCOPED_TRACE(c.name);
         StartAs(base + "_" + std::to_string(static_cast<int>(&c - cases)));
         Give(kCashable, 100);
-        const int64_t game = NewGame();
-        ASSERT_EQ(client->RegisterClient(game), 0);
-        client->PrepareNewGame();
-        OpenBets();
-        ASSERT_EQ(Add(kRed, 30), 0);
+        int64_t game = 0;
+        ASSERT_NO_FATAL_FAILURE(OpenRoundWithBet(30, &game));
         if (!c.awayAtTheClose) {
             ASSERT_EQ(client->SaveBets(), 0);
         }
@@ -263,11 +267,8 @@ TEST_F(MoneyFaults, AWinThatCannotBeComputedPaysNothingAndKeepsTheRound)
 {
     Start();
     Give(kCashable, 100);
-    const int64_t game = NewGame();
-    ASSERT_EQ(client->RegisterClient(game), 0);
-    client->PrepareNewGame();
-    OpenBets();
-    ASSERT_EQ(Add(kRed, 30), 0);
+    int64_t game = 0;
+    ASSERT_NO_FATAL_FAILURE(OpenRoundWithBet(30, &game));
     ASSERT_EQ(client->SaveBets(), 0);
     for (const int number : {-1, 37, 38}) {
         SCOPED_TRACE(number);
@@ -291,11 +292,8 @@ TEST_F(MoneyFaults, ARefusedCoefficientChangesNoConversion)
     Start();
     Give(kCashable, 100);
     ASSERT_TRUE(client->SetVirtualCreditCoefficient(2));
-    const int64_t game = NewGame();
-    ASSERT_EQ(client->RegisterClient(game), 0);
-    client->PrepareNewGame();
-    OpenBets();
-    ASSERT_EQ(Add(kRed, 10), 0);
+    int64_t game = 0;
+    ASSERT_NO_FATAL_FAILURE(OpenRoundWithBet(10, &game));
     EXPECT_FALSE(client->SetVirtualCreditCoefficient(5)) << "bets on the table";
     EXPECT_EQ(client->GetVirtualCreditCoefficient(), 2);
     ASSERT_EQ(client->SaveBets(), 0);
