@@ -273,6 +273,14 @@ void TCountersPanel::RequestReset()
     ShowResetWaits();
 }
 
+void TCountersPanel::DropWaitingReset(const char* why)
+{
+    mResetWaiting = false;
+    Logf(LOG_OPERATOR | LOG_WARN, 0,
+         "Periodic counters of counter id %d were not reset: %s before the round in play settled; asked by %s",
+         mKeyCounterId, why, mResetBy.c_str());
+}
+
 void TCountersPanel::ShowResetWaits()
 {
     mResetWaitShownAt = MyUtils::GetTicks64();
@@ -309,11 +317,7 @@ void TCountersPanel::logic()
     TakeReset();
     if (mResetWaiting) {
         if (!MayReset()) {
-            mResetWaiting = false;
-            Logf(LOG_OPERATOR | LOG_WARN, 0,
-                 "Periodic counters of counter id %d were not reset: the rights went before the round in play "
-                 "settled; asked by %s",
-                 mKeyCounterId, mResetBy.c_str());
+            DropWaitingReset("the rights went");
             HideMessage(false);
         } else if (!RoundInPlay()) {
             mResetWaiting = false;
@@ -441,13 +445,8 @@ void TCountersPanel::OnHideBegin()
 {
     if (isVisible())
         menushell::PostValue("DigitalCountersHide", 0);
-    if (mResetWaiting) {
-        mResetWaiting = false;
-        Logf(LOG_OPERATOR | LOG_WARN, 0,
-             "Periodic counters of counter id %d were not reset: the page closed before the round in play settled; "
-             "asked by %s",
-             mKeyCounterId, mResetBy.c_str());
-    }
+    if (mResetWaiting)
+        DropWaitingReset("the page closed");
 }
 
 std::string TCountersPanel::GetShownValue(int block, int row) const

@@ -119,6 +119,8 @@ private:
     // The confirmed reset: at once, or once the round in play has settled.
     void RequestReset();
     void ShowResetWaits();
+    // The waiting reset is given up (why: what ended the wait), with a line in the operator log.
+    void DropWaitingReset(const char* why);
     void StartReset();
     void TakeFill();
     void TakeReset();
