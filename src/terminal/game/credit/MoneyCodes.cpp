@@ -29,6 +29,15 @@ int CreditTypeKind(int32_t creditType)
     }
 }
 
+int32_t KindCreditType(int kind)
+{
+    switch (kind) {
+    case RESTRICTED: return CT_RESTRICTED;
+    case NON_RESTRICTED: return CT_NON_RESTRICTED;
+    default: return CT_CASHABLE;
+    }
+}
+
 int MoneyTypeKind(int32_t moneyType)
 {
     if (moneyType % 2 == 0)

@@ -24,6 +24,9 @@ const char* CreditTypeText(int32_t creditType);
 // The array index of a credit type's kind (RESTRICTED, CASHABLE, NON_RESTRICTED), -1 for the
 // types that no array kind stands for.
 int CreditTypeKind(int32_t creditType);
+// The credit type an array kind is booked under (CreditTypeKind's other way): 10 restricted, 12
+// non-restricted, 11 cashable (and any other index).
+int32_t KindCreditType(int kind);
 
 // Money types.
 enum MoneyType : int32_t {

@@ -22,16 +22,6 @@ namespace {
 // The level of the payout's credit-check failure: an error line of the ledger's own group.
 constexpr int32_t kLevelPayoutCheck = 773;
 
-// The credit type a kind of the credit array is booked under.
-int32_t CreditTypeOfKind(int kind)
-{
-    switch (kind) {
-    case credit::RESTRICTED: return credit::CT_RESTRICTED;
-    case credit::NON_RESTRICTED: return credit::CT_NON_RESTRICTED;
-    default: return credit::CT_CASHABLE;
-    }
-}
-
 // What a payout part takes off the credit, as (credits, credit type) pairs, for its log lines: a
 // device's money comes off the cashable credit first and then the non-restricted one (as the
 // booking splits it, from the credit the earlier parts left); any other part in its own credit
@@ -54,7 +44,7 @@ std::vector<std::pair<int64_t, int32_t>> BookedKinds(const credit::PayoutPart& p
     }
     const int32_t type = credit::CreditTypeKind(part.creditType) >= 0
                              ? part.creditType
-                             : CreditTypeOfKind(credit::MoneyTypeKind(part.moneyType));
+                             : credit::KindCreditType(credit::MoneyTypeKind(part.moneyType));
     kinds.emplace_back(part.credits, type);
     return kinds;
 }
