@@ -584,15 +584,11 @@ std::vector<Output> MakeTable()
         Picture("specialButtonP.png", 501, 149, 0x704010ff, ""),
         Sound("menu_back.wav", 520, 90),
 
-        // Help pages (two screens side by side) and the screen saver.
-        // Help pictures: three pages side by side each; the page and close areas of the 1920-pixel
-        // layouts lie along the bottom edge.
-        Strip("Help_11.png", 1920, 1080, {"HELP (English) - PAGE 1 of 3", "HELP (English) - PAGE 2 of 3",
-                                          "HELP (English) - PAGE 3 of 3"}, false, 0x183048ff),
-        Strip("00_Help_11.png", 1920, 1080, {"HELP 00 (English) - PAGE 1 of 3", "HELP 00 (English) - PAGE 2 of 3",
-                                             "HELP 00 (English) - PAGE 3 of 3"}, false, 0x301848ff),
-        Strip("Help_22.png", 1920, 1080, {"HELP (language 22) - PAGE 1 of 3", "HELP (language 22) - PAGE 2 of 3",
-                                          "HELP (language 22) - PAGE 3 of 3"}, false, 0x184830ff),
+        // The help pictures at the 1920-pixel screens' size (every layout's folder has them at its
+        // own screen's size, see LayoutFolders.cpp): English on either wheel and a second language.
+        HelpPictures("Help_11.png", 1920, 1080, 7, false, "", 0x183048ff),
+        HelpPictures("00_Help_11.png", 1920, 1080, 7, true, "", 0x301848ff),
+        HelpPictures("Help_22.png", 1920, 1080, 7, false, "language 22", 0x184830ff),
         // The screen saver's pages (QUENDO reads the PNG, every other layout the JPEG).
         Strip("ScreenSaver.png", 1920, 1080, {"SCREEN SAVER - PAGE 1 of 3", "SCREEN SAVER - PAGE 2 of 3",
                                               "SCREEN SAVER - PAGE 3 of 3"}, false, 0x101010ff),
@@ -651,6 +647,7 @@ int Output::ImageWidth() const
     case Kind::Skin: return w;
     case Kind::ConsoleFont: return w * 256;
     case Kind::Strip: return vertical ? w : w * frames;
+    case Kind::Help: return w * frames;
     case Kind::Atlas: return outline > 0 ? w * frames : w * (frames - 1) + h;   // the turned frame is h wide
     default: return 0;
     }
@@ -663,6 +660,7 @@ int Output::ImageHeight() const
     case Kind::Skin:
     case Kind::ConsoleFont: return h;
     case Kind::Strip: return vertical ? h * frames : h;
+    case Kind::Help: return h;
     case Kind::Atlas: return outline > 0 || h > w ? h : w;
     default: return 0;
     }

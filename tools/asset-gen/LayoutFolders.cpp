@@ -69,10 +69,9 @@ const SizedFile kSizedFiles[] = {
     {1, "BlkNum_empty.png", 41, 50},    {1, "RedNum_empty.png", 41, 50},    {1, "GrnNum_empty.png", 41, 50},
     {1, "BlkNum_down.png", 41, 50},     {1, "RedNum_down.png", 41, 50},     {1, "GrnNum_down.png", 41, 50},
     {1, "BlkNumL_down.png", 41, 50},    {1, "RedNumL_down.png", 41, 50},    {1, "GrnNumL_down.png", 41, 50},
-    // PALVIN2 (1280 x 1024): the chip buttons' glow over a 132 x 132 place, the help pages and the
-    // screen saver at its screen size.
-    {3, "glow.png", 132, 132},         {3, "Help_11.png", 1280, 1024},     {3, "00_Help_11.png", 1280, 1024},
-    {3, "Help_22.png", 1280, 1024},    {3, "ScreenSaver.png", 1280, 1024}, {3, "ScreenSaver.jpg", 1280, 1024},
+    // PALVIN2 (1280 x 1024): the chip buttons' glow over a 132 x 132 place and the screen saver at
+    // its screen size (every layout has the help pictures at its own size, below).
+    {3, "glow.png", 132, 132}, {3, "ScreenSaver.png", 1280, 1024}, {3, "ScreenSaver.jpg", 1280, 1024},
     // PALVIN2's chip buttons (96 x 99, 65 apart): the dimmed look and the lit one (the eraser's lit
     // look is the board's shared eraser cursor strip), each a disc of 62 in the middle, so that the
     // chips stand side by side instead of each square covering a third of the one before.
@@ -220,6 +219,18 @@ void AddLayoutFolders(std::vector<Output>& table)
                 linked.erase(row.path);
                 sized.push_back(own);
             }
+        }
+        // The help pictures at the layout's screen size, their buttons where its help takes them.
+        for (const Output& row : table) {
+            if (row.kind != Kind::Help || row.path.find('/') != std::string::npos)
+                continue;
+            Output pages = row;
+            pages.path = folder + row.path;
+            pages.w = flavour.width;
+            pages.h = flavour.height;
+            pages.layoutVariant = flavour.variant;
+            linked.erase(row.path);
+            sized.push_back(pages);
         }
         table.insert(table.end(), sized.begin(), sized.end());
         for (const std::string& entry : linked) {
