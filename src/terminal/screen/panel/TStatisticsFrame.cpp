@@ -1,5 +1,7 @@
 #include "screen/panel/TStatisticsFrame.h"
 
+#include "screen/panel/HotColdNumbers.h"
+
 #include "app/ParamMasks.h"
 #include "db/ILangMessageSource.h"
 #include "db/TDBManager.h"
@@ -15,6 +17,7 @@
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleLabel.h"
 #include "gui/gcn/SDLTextureGraphics.h"
+#include "screen/panel/HotColdNumbers.h"
 #include "screen/widgets/TStyleCircleBar.h"
 #include "screen/widgets/TStyleNumberBar.h"
 #include "screen/widgets/TStyleNumberBlock.h"
@@ -409,18 +412,19 @@ void TStatisticsFrame::FillHotCold(const std::vector<int>& hotCold, const std::v
     for (const int32_t number : history)
         ++seen[number];
     auto text = [&](int number) { return MyUtils::IntToStr(seen[number]) + "x"; };
-    const int n = static_cast<int>(hotCold.size());
+    const hotcold::HotAndCold split =
+        hotcold::Split(hotCold, ParamInt("IS_DOUBLE_ZERO", 0) != 0, mpHotBlock != nullptr ? mpHotBlock->mCount : 0,
+                       mpColdBlock != nullptr ? mpColdBlock->mCount : 0);
     if (mpColdBlock != nullptr) {
         mpColdBlock->Clear();
-        for (int i = 0; i < n && i < mpColdBlock->mCount; ++i)
-            AddColdNumber(hotCold[static_cast<size_t>(i)], text(hotCold[static_cast<size_t>(i)]));
+        // Each number enters at the front: the coldest goes in last, to stand first.
+        for (auto it = split.cold.rbegin(); it != split.cold.rend(); ++it)
+            AddColdNumber(*it, text(*it));
     }
     if (mpHotBlock != nullptr) {
         mpHotBlock->Clear();
-        for (int i = 0; i < n && i < mpHotBlock->mCount; ++i) {
-            const int number = hotCold[static_cast<size_t>(n - 1 - i)];
+        for (int number : split.hot)
             AddHotNumber(number, text(number));
-        }
         // Reversed over the whole count: with fewer numbers than places the blanks come first,
         // as in the bottom panel's bars.
         mpHotBlock->Reverse();
