@@ -353,6 +353,12 @@ void TPayoutPanel::OnShowBegin()
     mpBack->setVisible(partial && !mAmountButtonMode);
     mpOk->setVisible(true);
     mpCancel->setVisible(true);
+    // Made with the player screen, before the key deck was loaded: the keys' names show once it is.
+    const bool keyNames = HasPlayerKeyboard();
+    for (TStyleButton2* button : mpValueButtons)
+        button->mTwoLines = keyNames;
+    for (TStyleButton2* button : {mpClear, mpBack, mpOk, mpCancel})
+        button->mTwoLines = keyNames;
     const PayoutPlaces at(getWidth(), getHeight());
     for (auto [button, ok] : {std::pair{mpOk, true}, std::pair{mpCancel, false}}) {
         const gcn::Rectangle place = partial ? at.Button(ok ? 1 : 0, 4) : at.OkOrCancel(ok);
