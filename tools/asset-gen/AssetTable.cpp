@@ -473,7 +473,9 @@ std::vector<Output> MakeTable()
         Picture("chip3_D.png", 95, 95, 0xe0c89cff, ""), Picture("chip3_N.png", 95, 95, 0xe0a040ff, ""),
         Picture("chip4_D.png", 95, 95, 0xe0a8a8ff, ""), Picture("chip4_N.png", 95, 95, 0xe05a5aff, ""),
         Picture("chip5_D.png", 95, 95, 0xc8b0e0ff, ""), Picture("chip5_N.png", 95, 95, 0xb070e0ff, ""),
-        Picture("Lock_Button.png", 40, 32, 0xc0a020ff, "LOCK"),
+        // TREVIX's lock (drawn at 25, 33 of its 68-pixel button): as wide as the button leaves it, so
+        // that its word stands on one line ("LO" over "CK" read as two).
+        Picture("Lock_Button.png", 43, 32, 0xc0a020ff, "LOCK"),
         Picture("RepetirButtonN.png", 94, 98, 0x305878ff, ""), Picture("RepetirButtonH.png", 94, 98, 0x4a80a8ff, ""),
         Picture("RepetirButtonD.png", 94, 98, 0x303840ff, ""),
         Picture("MesaButtonN.png", 94, 98, 0x305878ff, ""), Picture("MesaButtonH.png", 94, 98, 0x4a80a8ff, ""),

@@ -69,9 +69,9 @@ const SizedFile kSizedFiles[] = {
     {1, "BlkNum_empty.png", 41, 50},    {1, "RedNum_empty.png", 41, 50},    {1, "GrnNum_empty.png", 41, 50},
     {1, "BlkNum_down.png", 41, 50},     {1, "RedNum_down.png", 41, 50},     {1, "GrnNum_down.png", 41, 50},
     {1, "BlkNumL_down.png", 41, 50},    {1, "RedNumL_down.png", 41, 50},    {1, "GrnNumL_down.png", 41, 50},
-    // PALVIN2 (1280 x 1024): the chip buttons' glow over a 132 x 132 place and the screen saver at
-    // its screen size (every layout has the help pictures at its own size, below).
-    {3, "glow.png", 132, 132}, {3, "ScreenSaver.png", 1280, 1024}, {3, "ScreenSaver.jpg", 1280, 1024},
+    // PALVIN2 (1280 x 1024): the chip buttons' glow over a 132 x 132 place (every layout has the help
+    // pictures and the screen saver's pages at its own screen size, below).
+    {3, "glow.png", 132, 132},
     // PALVIN2's chip buttons (96 x 99, 65 apart): the dimmed look and the lit one (the eraser's lit
     // look is the board's shared eraser cursor strip), each a disc of 62 in the middle, so that the
     // chips stand side by side instead of each square covering a third of the one before.
@@ -117,6 +117,9 @@ const SizedFile kSizedFiles[] = {
     // lock overlay.
     {5, "JackpotBack.png", 271, 60}, {5, "JackpotBackDisabled.png", 271, 60}, {5, "ClientLock.png", 600, 153},
     {6, "ClientLock.png", 228, 191},
+    // QUENDO's lock overlay covers the whole screen: its badge over the middle of the board, the rest
+    // clear (at the top left it lay over the jackpot's amounts).
+    {8, "ClientLock.png", 1920, 1080, 760, 330, 400, 300},
     // The denomination chooser's background covers the chooser, which is as large as the screen in
     // the layouts that place its buttons on the screen (the box the buttons stand in drawn behind
     // their row, the rest clear), and its own box in the others.
@@ -220,9 +223,11 @@ void AddLayoutFolders(std::vector<Output>& table)
                 sized.push_back(own);
             }
         }
-        // The help pictures at the layout's screen size, their buttons where its help takes them.
+        // The help pictures at the layout's screen size, their buttons where its help takes them, and
+        // the screen saver's pages at that size (a page of another size showed nothing).
         for (const Output& row : table) {
-            if (row.kind != Kind::Help || row.path.find('/') != std::string::npos)
+            const bool saver = row.kind == Kind::Strip && (row.path == "ScreenSaver.png" || row.path == "ScreenSaver.jpg");
+            if ((row.kind != Kind::Help && !saver) || row.path.find('/') != std::string::npos)
                 continue;
             Output pages = row;
             pages.path = folder + row.path;

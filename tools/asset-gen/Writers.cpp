@@ -312,13 +312,58 @@ bool WritePicture(const Output& row, const fs::path& file, std::string& error)
     return SaveImage(s.get(), file, error);
 }
 
+// The text turned a quarter anticlockwise (read from the bottom up) and centred in the rectangle,
+// in the condensed face as large as the rectangle holds, at least the readable size.
+void DrawTurnedText(SDL_Surface* target, const SDL_Rect& area, uint32_t faceRgba, const std::string& text)
+{
+    if (text.empty())
+        return;
+    const SDL_Color ink = InkOn(faceRgba);
+    Surface rendered;
+    for (int size = area.w; size >= kReadablePoints; --size) {
+        TTF_Font* font = Font("DejaVuSansCondensed-Bold.ttf", size);
+        if (font == nullptr)
+            return;
+        int tw = 0, th = 0;
+        TTF_SizeUTF8(font, text.c_str(), &tw, &th);
+        if ((tw <= area.h && th <= area.w + 4) || size == kReadablePoints) {
+            rendered.reset(TTF_RenderUTF8_Blended(font, text.c_str(), ink));
+            break;
+        }
+    }
+    if (!rendered)
+        return;
+    Surface flat(SDL_ConvertSurfaceFormat(rendered.get(), SDL_PIXELFORMAT_RGBA32, 0));
+    if (!flat)
+        return;
+    // Column x of the text becomes row (w - 1 - x) of the turned picture.
+    Surface turned = NewSurface(flat->h, flat->w);
+    if (!turned)
+        return;
+    SDL_LockSurface(flat.get());
+    SDL_LockSurface(turned.get());
+    for (int y = 0; y < flat->h; ++y)
+        for (int x = 0; x < flat->w; ++x) {
+            const auto* from = static_cast<const Uint32*>(flat->pixels) + y * flat->pitch / 4 + x;
+            auto* to = static_cast<Uint32*>(turned->pixels) + (flat->w - 1 - x) * turned->pitch / 4 + y;
+            *to = *from;
+        }
+    SDL_UnlockSurface(turned.get());
+    SDL_UnlockSurface(flat.get());
+    SDL_Rect to{area.x + (area.w - turned->w) / 2, area.y + (area.h - turned->h) / 2, turned->w, turned->h};
+    SDL_SetSurfaceBlendMode(turned.get(), SDL_BLENDMODE_BLEND);
+    SDL_BlitSurface(turned.get(), nullptr, target, &to);
+}
+
 bool WriteSkin(const Output& row, const fs::path& file, std::string& error)
 {
     Surface s = NewSurface(row.w, row.h);
     if (!PaintSkin(s.get(), row.layoutVariant, row.w, row.h, row.doubleZero, row.track, row.state,
-                   SkinPens{DrawCell, DrawDisc, [](SDL_Surface* t, const SDL_Rect& r, uint32_t rgba, const std::string& text) {
+                   SkinPens{DrawCell, DrawDisc,
+                            [](SDL_Surface* t, const SDL_Rect& r, uint32_t rgba, const std::string& text) {
                                 DrawSizedCell(t, r, rgba, text, 85);
-                            }})) {
+                            },
+                            DrawTurnedText})) {
         error = "cannot paint the skin";
         return false;
     }

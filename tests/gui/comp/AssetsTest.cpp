@@ -423,6 +423,22 @@ TEST_F(AssetsTest, EveryLayoutsHelpIsPagesOfItsScreenWithTheirButtonsWhereTheyAr
     }
 }
 
+// The screen saver's pages of every layout are its screen's size: a 1920-pixel strip on a smaller
+// screen showed nothing ("Showing ScreenSaver", and no picture).
+TEST_F(AssetsTest, EveryLayoutsScreenSaverIsPagesOfItsScreen)
+{
+    for (const station::FlavourDefaults& flavour : station::FlavourTable()) {
+        for (const char* file : {"ScreenSaver.jpg", "ScreenSaver.png"}) {
+            SCOPED_TRACE(std::string(flavour.key) + "/" + file);
+            const Picture picture = LoadRgba(root / "layouts" / flavour.key / file);
+            ASSERT_TRUE(picture) << IMG_GetError();
+            EXPECT_EQ(picture->h, flavour.height);
+            EXPECT_EQ(picture->w % flavour.width, 0);
+            EXPECT_GE(picture->w / flavour.width, 2) << "pages to turn";
+        }
+    }
+}
+
 TEST_F(AssetsTest, TheGeneratorWritesTheSameBytesEveryTime)
 {
     const fs::path first = fs::path(testing::TempDir()) / "assets_first";

@@ -229,7 +229,8 @@ TEST_F(SivroScreen, WithDefaultSettingsTheScreenHasEveryWidgetInItsPlace)
     EXPECT_EQ(panel->GetDenominationLabel()->getCaption(), "EUR 0.05");
     EXPECT_TRUE(panel->GetGameMessageLabel()->IsUpperCase());
     EXPECT_FALSE(panel->isOpaque());
-    EXPECT_EQ(panel->GetNumberBar()->GetCapacity(), 17);
+    // The older numbers apart, as many as the bar holds whole.
+    EXPECT_EQ(panel->GetNumberBar()->GetCapacity(), 14);
     EXPECT_EQ(panel->GetPotDecimalPlaces(), 2);
 
     // The balance row's toggle lies over the row and takes its touches.

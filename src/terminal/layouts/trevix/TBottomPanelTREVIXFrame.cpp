@@ -5,6 +5,8 @@
 // state or visibility is handed to its widget only when it differs from the one shown.
 #include "layouts/trevix/TBottomPanelTREVIX.h"
 
+#include "screen/panels/TLastGamesPanel.h"
+
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TextUtils.h"
 #include "game/automaton/TGameSA.h"
@@ -25,6 +27,7 @@
 #include "layouts/trevix/TrevixFrameRules.h"
 #include "screen/board/TBoardGraphics.h"
 #include "screen/board/TBoardPanel.h"
+#include "screen/panels/TLastGamesPanel.h"
 #include "screen/panels/TVideoControl2.h"
 #include "screen/panels/TVideoPanel.h"
 
@@ -93,6 +96,8 @@ void TBottomPanelTREVIX::logic()
     // Hidden here or above: nothing of the round, not even the children's steps.
     if (!stylecomp::IsVisibleInAll(this))
         return;
+    TLastGamesPanel* viewer = GetLastGamesPanel();
+    ParkParentLabels(viewer != nullptr && stylecomp::IsVisibleInAll(viewer));
     // A panel whose construction stopped early shows nothing of the round.
     if (mpBoard && mpGameClient != nullptr) {
         MasterLinkClient* link = CurrentLink();

@@ -195,6 +195,8 @@ void TBottomPanel::RegisterHandlers()
     // The round as the player is told it, in the log, the same lines whatever the layout, after
     // the layout's own handler has shown it.
     plain("SAOpenBetsEnter", &TBottomPanel::LogBetsOpen, AHT_DRAW);
+    plain("SAOpenBetsEnter", &TBottomPanel::EndWaitNotice, AHT_DRAW);
+    valued("SACalculateWinsCreate", &TBottomPanel::EndBetsClosedNotice, AHT_DRAW);
     plain("SACloseBetsEnter", &TBottomPanel::LogBetsClosed, AHT_DRAW);
     valued("SACalculateWinsCreate", &TBottomPanel::LogWinNumberShown, AHT_DRAW);
     valued("SACalculateWinsExecute", &TBottomPanel::LogWinShown, AHT_DRAW);
@@ -595,6 +597,44 @@ void TBottomPanel::ShowPlayerMessage(const std::string& line1, const std::string
 }
 
 void TBottomPanel::LogBetsOpen() { Logf(LOG_INFO, 0, "Player screen: PLACE YOUR BETS"); }
+
+namespace {
+
+// The box is up with this line alone.
+bool ShowsOnly(const TMessageBox* box, const std::string& line)
+{
+    if (box == nullptr || !box->isVisible() || line.empty())
+        return false;
+    bool shown = false;
+    for (int row = 0; box->GetCell(0, row) != nullptr; ++row) {
+        const std::string text = box->GetCellText(0, row);
+        if (text.empty())
+            continue;
+        if (text != line)
+            return false;
+        shown = true;
+    }
+    return shown;
+}
+
+} // namespace
+
+void TBottomPanel::HideNotice(const std::string& line)
+{
+    for (TMessageBox* box : {mpMessageBox, mpGui != nullptr ? mpGui->GetMessageBox() : nullptr})
+        if (ShowsOnly(box, line))
+            box->HideMessage();
+}
+
+// The boxes that only bridge a wait go once it is over: the wait between rounds once betting opens
+// (it covered the chips and meters for a second into the betting), the bets closed once the winning
+// number shows (it stood over the result).
+void TBottomPanel::EndWaitNotice() { HideNotice(Message(787, "Please wait...")); }
+
+void TBottomPanel::EndBetsClosedNotice(const std::string& /*name*/, void* /*value*/)
+{
+    HideNotice(MyUtils::ToUpper(Message(221, "BETS ARE CLOSED")));
+}
 
 void TBottomPanel::LogBetsClosed() { Logf(LOG_INFO, 0, "Player screen: NO MORE BETS"); }
 
