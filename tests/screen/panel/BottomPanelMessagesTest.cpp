@@ -151,6 +151,28 @@ TEST_F(BottomPanelMessages, TheWaitsSayPleaseWaitAndAnEmptyMessageShowsNoBox)
     }
 }
 
+// Under the screen saver the wait between rounds and the base credit set again say nothing: the box,
+// a notice the saver gives way to, took it away every round a few seconds after it came.
+TEST_F(BottomPanelMessages, TheWaitBetweenRoundsSaysNothingUnderTheScreenSaver)
+{
+    SetLayout(2);
+    Build();
+    Post("OnScreenSaverShow");
+    RunQueues();
+    Post("SAGameInitWaiting");
+    RunQueues();
+    EXPECT_FALSE(panel->mpMessageBox->isVisible());
+    // Nor does the base credit the empty station's chooser sets again at every round.
+    Post("OnSetVirtualCreditCoefficient", reinterpret_cast<void*>(static_cast<intptr_t>(1)));
+    RunQueues();
+    EXPECT_FALSE(panel->mpMessageBox->isVisible());
+    Post("OnScreenSaverHide");
+    RunQueues();
+    Post("SAGameInitWaiting");
+    RunQueues();
+    EXPECT_EQ(Lines(), (Lines3{"", "Please wait...", ""}));
+}
+
 // A box that only bridges a wait goes once the wait is over: "Please wait..." between the rounds
 // when betting opens (it covered the chips and meters into the betting), "BETS ARE CLOSED" when the
 // winning number comes (it stood over the result). A box saying more than that stays.

@@ -212,6 +212,8 @@ void TBottomPanel::RegisterHandlers()
     valued("OnTableTrackToggle", &TBottomPanel::OnTableTrackToggle, AHT_MAIN);
     valued("OnTableTrackFinish", &TBottomPanel::OnTableTrackFinish, AHT_MAIN);
     plain("OnScreenSaverShow", &TBottomPanel::OnScreenSaverShow, AHT_MAIN);
+    plain("OnScreenSaverShow", &TBottomPanel::NoteScreenSaverUp, AHT_DRAW);
+    plain("OnScreenSaverHide", &TBottomPanel::NoteScreenSaverDown, AHT_DRAW);
     valued("OnBetsStakeChange", &TBottomPanel::OnBetsStakeChange, AHT_DRAW);
     valued("OnSetVirtualCreditCoefficient", &TBottomPanel::RefreshChipButtons, AHT_DRAW);
     plain("LanguageChanged", &TBottomPanel::SetCaptions, AHT_DRAW);
@@ -619,6 +621,9 @@ bool ShowsOnly(const TMessageBox* box, const std::string& line)
 
 } // namespace
 
+void TBottomPanel::NoteScreenSaverUp() { mScreenSaverUp = true; }
+void TBottomPanel::NoteScreenSaverDown() { mScreenSaverUp = false; }
+
 void TBottomPanel::HideNotice(const std::string& line)
 {
     for (TMessageBox* box : {mpMessageBox, mpGui != nullptr ? mpGui->GetMessageBox() : nullptr})
@@ -719,7 +724,9 @@ void TBottomPanel::OnMessage(const std::string& name, void* value)
         const std::string& currency = GetCurrency();
         const std::string amount =
             "1 " + Message(709, "Credit") + " = " + StakeMoneyText(1);
-        if (mpMessageBox != nullptr && !currency.empty() && currency != "   ")
+        // The empty station's chooser sets the base credit again at every round: under the screen
+        // saver the box would take the saver away each time.
+        if (mpMessageBox != nullptr && !currency.empty() && currency != "   " && !mScreenSaverUp)
             mpMessageBox->ShowMessage("", amount + " " + currency, "", 2000);
         TBetStake* stake = CurrentStake();
         if (mpCreditValueLabel != nullptr)
@@ -748,7 +755,9 @@ void TBottomPanel::OnMessage(const std::string& name, void* value)
     } else if (name == "SAGameInitWaiting") {
         if (LayoutVariant == 7 || LayoutVariant == 8 || LayoutVariant == 9)
             return;
-        if (!AttendantMenuOpen())
+        // Nobody waits at an empty station under its screen saver: the box, a notice, took the
+        // saver away every round, a few seconds after it came.
+        if (!AttendantMenuOpen() && !mScreenSaverUp)
             ShowPlayerMessage("", pleaseWait, "", 1000);
     }
 }

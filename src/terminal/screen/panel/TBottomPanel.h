@@ -368,5 +368,9 @@ private:
     void HideNotice(const std::string& line);
     void EndWaitNotice();
     void EndBetsClosedNotice(const std::string& name, void* value);
+    // Whether the screen saver covers the screen (its actions).
+    void NoteScreenSaverUp();
+    void NoteScreenSaverDown();
+    bool mScreenSaverUp = false;
     void LogWinShown(const std::string& name, void* value);
 };
