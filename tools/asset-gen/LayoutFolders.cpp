@@ -96,6 +96,11 @@ const SizedFile kSizedFiles[] = {
     {2, "StatisticsWindow.png", 1019, 572}, {2, "00_StatisticsWindow.png", 1019, 572},
     {2, "BlkNum.png", 34, 34},         {2, "RedNum.png", 34, 34},          {2, "GrnNum.png", 34, 34},
     {2, "HotNum.png", 36, 36},         {2, "ColdNum.png", 36, 36},         {2, "EmptyNum.bmp", 27, 27},
+    {2, "BlkNumL.png", 40, 40},        {2, "RedNumL.png", 40, 40},         {2, "GrnNumL.png", 40, 40},
+    // OSKEL's statistics window is PALVIN's: its history's five columns of 36 pixels hold tiles of 34.
+    {5, "BlkNum.png", 34, 34},         {5, "RedNum.png", 34, 34},          {5, "GrnNum.png", 34, 34},
+    {5, "BlkNumL.png", 40, 40},        {5, "RedNumL.png", 40, 40},         {5, "GrnNumL.png", 40, 40},
+    {5, "HotNum.png", 36, 36},         {5, "ColdNum.png", 36, 36},
     // PALVIN's number bar balls: small 27 x 27, the newest large 36 x 36.
     {2, "BlkNum.bmp", 27, 27},  {2, "RedNum.bmp", 27, 27},  {2, "GrnNum.bmp", 27, 27},
     {2, "BlkNumL.bmp", 36, 36}, {2, "RedNumL.bmp", 36, 36}, {2, "GrnNumL.bmp", 36, 36},

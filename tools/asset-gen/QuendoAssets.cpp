@@ -260,7 +260,7 @@ void AddQuendoAssets(std::vector<Output>& t)
 
     // The extended statistics window's animation: a few full-screen frames, plain (the last one stays
     // behind the window's numbers, so it carries no frame number), nearly opaque over the game.
-    Output background = QAtlas("ExtendedStatistic/BG", 1920, 1080, 3, 0x102030e8);
+    Output background = QAtlas("ExtendedStatistic/BG", 1920, 1080, 3, 0x102030f4);
     background.text = {"", "", ""};
     t.push_back(background);
 }

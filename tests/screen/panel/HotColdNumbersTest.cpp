@@ -38,7 +38,7 @@ TEST(HotColdNumbers, TheColdestAndTheHottestFirstAndNeverTheSameNumber)
          {36, 35, 34, 33, 32, 31, 30, 29}},
         {"00 is a pocket of the double-zero wheel", {17}, true, 1, 2, {17}, {37, 36}},
         {"00 that came counts on either wheel", {37, 5}, false, 2, 1, {5, 37}, {36}},
-        {"nothing came yet: no hot number", {}, false, 5, 2, {}, {36, 35}},
+        {"nothing came yet: neither hot nor cold numbers", {}, false, 5, 2, {}, {}},
         {"hot and cold taking every pocket between them", all, false, 30, 30, {36, 35, 34, 33, 32, 31, 30}, coldThirty},
         {"repeats and numbers off the wheel are left out", {5, 5, 40, -1, 6}, false, 2, 0, {6, 5}, {}},
     };

@@ -12,6 +12,9 @@ HotAndCold Split(const std::vector<int>& leastFirst, bool doubleZero, int hotCou
     for (int number : leastFirst)
         if (number >= 0 && number <= 37 && seen.insert(number).second)
             came.push_back(number);
+    // No result yet: neither list has anything to say (every pocket would be "cold").
+    if (came.empty())
+        return {};
     const int last = doubleZero || seen.count(37) != 0 ? 37 : 36;
     // Coldest first: the pockets that never came up (in descending order, as equal frequencies
     // are), then those that did, least frequent first.

@@ -5,7 +5,8 @@
 // descending order). Taken as it is, a short history (fewer numbers than the hot and cold places)
 // put the same numbers in both lists and the hottest at the head of the cold one. So: every pocket
 // that never came up is colder than any that did, and comes first among the cold numbers; the hot
-// numbers are numbers that came up, hottest first, and never one of the cold ones.
+// numbers are numbers that came up, hottest first, and never one of the cold ones. Before any
+// result both lists are empty.
 #include <cstdint>
 #include <vector>
 

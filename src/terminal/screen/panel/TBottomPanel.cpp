@@ -600,34 +600,13 @@ void TBottomPanel::ShowPlayerMessage(const std::string& line1, const std::string
 
 void TBottomPanel::LogBetsOpen() { Logf(LOG_INFO, 0, "Player screen: PLACE YOUR BETS"); }
 
-namespace {
-
-// The box is up with this line alone.
-bool ShowsOnly(const TMessageBox* box, const std::string& line)
-{
-    if (box == nullptr || !box->isVisible() || line.empty())
-        return false;
-    bool shown = false;
-    for (int row = 0; box->GetCell(0, row) != nullptr; ++row) {
-        const std::string text = box->GetCellText(0, row);
-        if (text.empty())
-            continue;
-        if (text != line)
-            return false;
-        shown = true;
-    }
-    return shown;
-}
-
-} // namespace
-
 void TBottomPanel::NoteScreenSaverUp() { mScreenSaverUp = true; }
 void TBottomPanel::NoteScreenSaverDown() { mScreenSaverUp = false; }
 
 void TBottomPanel::HideNotice(const std::string& line)
 {
     for (TMessageBox* box : {mpMessageBox, mpGui != nullptr ? mpGui->GetMessageBox() : nullptr})
-        if (ShowsOnly(box, line))
+        if (box != nullptr && box->ShowsOnly(line))
             box->HideMessage();
 }
 

@@ -3,6 +3,7 @@
 #include "screen/panel/HotColdNumbers.h"
 
 #include "app/ParamMasks.h"
+#include "app/TSystemGUI.h"
 #include "db/ILangMessageSource.h"
 #include "db/TDBManager.h"
 #include "db/TRaravizeDBSrv.h"
@@ -14,6 +15,7 @@
 #include "game/client/TRaravizeClient.h"
 #include "game/master/TRNGManager.h"
 #include "gui/comp/StyleWidgets.h"
+#include "gui/comp/TMessageBox.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleLabel.h"
 #include "gui/gcn/SDLTextureGraphics.h"
@@ -107,6 +109,17 @@ std::string TStatisticsFrame::CurrentWheelId() const
 }
 
 // ---- showing and hiding ----------------------------------------------------------------------------
+
+void TStatisticsFrame::logic()
+{
+    // Bets closing while the window is open: their notice (SIVRO's box) does not stand over it.
+    if (isVisible() && gApplication != nullptr)
+        if (auto* gui = dynamic_cast<TSystemGUI*>(gApplication->GetGui()))
+            if (TMessageBox* box = gui->GetMessageBox(); box != nullptr && box->isVisible() &&
+                                                         box->ShowsOnly(MyUtils::ToUpper(Message(221, "BETS ARE CLOSED"))))
+                box->HideNow();
+    TMenuPanelBase::logic();
+}
 
 int TStatisticsFrame::Show()
 {

@@ -61,6 +61,8 @@ public:
 
     // Draws the panel, then the circle bar once more; the circle bar fades with the panel.
     void draw(gcn::Graphics* graphics) override;
+    // While open: the notice that bets are closed (a box with that line alone) goes at once.
+    void logic() override;
     // "btnSwipeDown" / "btnSwipeUp" scroll the history block one row; "buttonDISABLED" (an inactive
     // button) does nothing; any other id closes (toggles) the window.
     void action(const gcn::ActionEvent& event) override;
