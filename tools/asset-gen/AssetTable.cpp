@@ -356,6 +356,9 @@ std::vector<Output> MakeTable()
         Picture("BlkNum.png", 44, 44, 0x101010ff, ""),
         Picture("RedNum.png", 44, 44, 0xb02020ff, ""),
         Picture("GrnNum.png", 44, 44, 0x208030ff, ""),
+        // The jackpot history covers the player screen (QUENDO's 1920 x 1080; TREVIX's and PALVIN2's
+        // at their size, LayoutFolders.cpp): a dark ground its gold title and light rows read on.
+        Backdrop("JackpotHistory.png", 1920, 1080, 0x101820f4),
         // The statistics window: its two backgrounds (normal and kiosk), the wheel pictures under the
         // histogram, the number pictures of its blocks (the kiosk history's wide ones leave room for
         // the game id) and the kiosk history's swipe strips.

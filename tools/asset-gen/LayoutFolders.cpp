@@ -53,7 +53,7 @@ const SizedFile kSizedFiles[] = {
     // TREVIX (1280 x 1024): the statistics window's backgrounds at its screen size; the chip
     // buttons' glow over a 132 x 132 place.
     {1, "StatisticsWindow.png", 1280, 1024},    {1, "00_StatisticsWindow.png", 1280, 1024},
-    {1, "glow.png", 132, 132},
+    {1, "glow.png", 132, 132},        {1, "JackpotHistory.png", 1280, 1024}, {3, "JackpotHistory.png", 1280, 1024},
     // TREVIX's jackpot box (350 x 120) and its number bar's balls (41 x 50). The idle box (while no
     // lucky number is announced, bets open among it) in the box's own hue, darker, named where the
     // lucky number stands in the lit box: a grey box with the two pots alone read as empty.
