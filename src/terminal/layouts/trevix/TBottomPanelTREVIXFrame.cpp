@@ -5,8 +5,6 @@
 // state or visibility is handed to its widget only when it differs from the one shown.
 #include "layouts/trevix/TBottomPanelTREVIX.h"
 
-#include "screen/panels/TLastGamesPanel.h"
-
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TextUtils.h"
 #include "game/automaton/TGameSA.h"
