@@ -371,7 +371,7 @@ TEST_F(DamagedAtStart, LocksTheStationForTheAttendantWhoseUnlockSettlesTheRecord
     constexpr uint32_t kLock = TCabinetMoneyAcceptor::LOCK_MONEY_RECORD_DAMAGED;
     TLocks& locks = client->GetLocks();
     EXPECT_TRUE(locks.IsLocked(kLock));
-    EXPECT_NE(locks.GetLockEntry(kLock).description.find("Money record damaged"), std::string::npos);
+    EXPECT_EQ(locks.GetLockEntry(kLock).description, "Money record damaged");
     EXPECT_EQ(locks.GetLockEntry(kLock).message,
               "A money record on the station's disk is damaged. Check it against the cash box.");
     EXPECT_EQ(log->Count("money record(s) on the station's disk are damaged"), 1);

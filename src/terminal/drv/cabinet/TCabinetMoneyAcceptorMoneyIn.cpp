@@ -604,12 +604,7 @@ void TCabinetMoneyAcceptor::TellDamagedRecords()
          "Money journal: %zu money record(s) on the station's disk are damaged (their lines are kept in %s.broken); "
          "the money they stood for must be checked against the cash box: the station is locked for the attendant",
          damaged, mUnits->JournalPath().c_str());
-    auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient);
-    if (!client) return;
-    client->GetLocks().SetLockDescription(LOCK_MONEY_RECORD_DAMAGED,
-                                          "Money record damaged: " + std::to_string(damaged) +
-                                              " record(s) of the money journal; check the cash box");
-    client->GetLocks().Lock(LOCK_MONEY_RECORD_DAMAGED);
+    if (auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient)) client->GetLocks().Lock(LOCK_MONEY_RECORD_DAMAGED);
 }
 
 size_t TCabinetMoneyAcceptor::UnitsNotBooked() const
