@@ -530,7 +530,8 @@ int TDBManager::WaitForTask(uint64_t id, unsigned waitMs)
     // The main and draw threads must go on drawing and answering whatever the database does: a
     // caller there that asked for no bound gets the bound of the station's own callers, and its
     // task is let go, as the caller may have handed it its own data.
-    const unsigned bound = BoundedWaitMs();
+    // (A manager without a connection of its own knows the link only from the last task it ran.)
+    const unsigned bound = ownConnection.load() ? BoundedWaitMs() : callerWaitMs.load();
     if (WaitUntilFinished(id, bound) == 1) return 1;
     LetGo(id);
     NoteGuiWaitBounded(id, bound);

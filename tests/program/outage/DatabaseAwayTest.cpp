@@ -267,6 +267,8 @@ TEST_F(DatabaseAway, TheStationTakesNoMoneyAndShowsWhyUntilItsDatabaseIsBack)
 {
     ASSERT_TRUE(WaitForText("Payments enabled.")) << ReadFile(out);
     ASSERT_TRUE(DevicesSay("enabled")) << "the acceptors never took money\n" << ReadFile(out);
+    // The input devices load last (the card reader among them): the cut comes once they have.
+    ASSERT_TRUE(WaitForText("Loading UID device LOMB_RFID on")) << ReadFile(out);
 
     const size_t cut = ReadFile(out).size();
     link.SetMode(stationtest::TcpForwarder::Mode::Refuse);
