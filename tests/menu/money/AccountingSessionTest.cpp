@@ -347,6 +347,51 @@ TEST_F(AccountingSession, EveryPanelShowsTheFiguresTheDatabaseHolds)
     EXPECT_EQ(std::count(values.begin(), values.end(), "5.00"), 2) << "the two bills";
 }
 
+// The money log names a pay-in by what brought it: the attendant's key ("PayIN AdminKey Cashable"),
+// or a back office's pay-in command by the command's sender, booked and settled in one transaction
+// as the station books its money commands; the settlement keeps the record it booked.
+TEST_F(AccountingSession, TheMoneyLogNamesABackOfficesPayInByItsSender)
+{
+    Attend(Rights({1}), 2);
+    ASSERT_EQ(keys->AttendantPayinAmount(12.0, AttendantOrigin::AttendantKey()), 0) << "the key's 12.00";
+    Pass();
+    Sql("INSERT INTO COMMAND_QUEUE (CMD_FROM, CMD_FOR, CMD_NAME, CMD_PARAM1, CMD_PARAM2) VALUES ('BACKOFFICE_1', '" +
+        Station() + "', 'PAYIN', 2500, '1002')");
+    const int64_t command = Number("SELECT MAX(CMD_ID) FROM COMMAND_QUEUE WHERE CMD_FOR = ?");
+    Sql("INSERT INTO COMMAND_EXECUTIONS (CMD_ID, CLIENT_IP, EXECUTE_COUNT, SETTLED) VALUES (" + std::to_string(command) +
+        ", '" + Station() + "', 1, 0)");
+    // As the station settles a money command: in the booking's transaction, on the DB thread.
+    const std::string station = Station();
+    const credit::JoinedWork settle = [this, command, station](int64_t credits) {
+        const int settled = manager->ExecuteSync<TGameDBSrv, int>(
+            [&](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
+                return p->SettleMoneyCommand(command, station, 0, credits, true);
+            },
+            -1);
+        if (settled != 1)
+            throw RollbackTransaction("money command not settled");
+    };
+    ASSERT_TRUE(client->ledger.PayINParts({credit::PayinPart{1002, 25.0}}, settle).Booked());
+    Settle();
+    Pass();
+    const int64_t booked = Number("SELECT MAX(MON_ID) FROM MONETARY WHERE CLIENT_IP = ?");
+    EXPECT_EQ(Number("SELECT SETTLE_MON_ID FROM COMMAND_EXECUTIONS WHERE CMD_ID = " + std::to_string(command) +
+                     " AND CLIENT_IP = ?"),
+              booked)
+        << "the settlement keeps the record it booked";
+
+    auto money = std::make_unique<TMoneyLogPanel>(host.get(), 0, 0, 1280, 1024);
+    ShowViewer(*money, 0);
+    const std::vector<std::string> kinds = Field(*money, "TRANSACTION_TYPE");
+    const std::vector<std::string> credits = Field(*money, "ASSIGNED_CREDIT");
+    ASSERT_EQ(kinds.size(), 2u) << testing::PrintToString(kinds);
+    // Newest first.
+    EXPECT_EQ(kinds[0], "PayIN BACKOFFICE 1 Cashable");
+    EXPECT_EQ(credits[0], "2500");
+    EXPECT_EQ(kinds[1], "PayIN AdminKey Cashable");
+    EXPECT_EQ(credits[1], "1200");
+}
+
 // A round whose bets were debited at the close of bets and given back after its master was lost
 // (the round got no number). Its bets stand as bets and the credit given back counts as won, in
 // every group of meters: the counters page of every key, the whole life, the month and the year
