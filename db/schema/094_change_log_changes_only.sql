@@ -1,9 +1,10 @@
--- The parameters' change log holds changes only: a write that leaves the value the client reads as
--- it was (its own row written again with its value, or its own row made with the value it read from
--- its group or GLOBAL until then, as the host's AFT registration writes "1" over an inherited "1")
--- enters no row. A write of a parameter never read before (no value at all) is a change and is
--- logged as before. Otherwise SET_PARAM is the procedure of 090_change_log.sql; rows logged before
--- stay as they are.
+-- The parameters' change log holds changes: a station's own write that leaves the value it reads as
+-- it was enters no row, also where it makes the station's own row with the value it read from its
+-- group or GLOBAL until then (as the host's AFT registration writes "1" over an inherited "1"). A
+-- person's write (the changer names one: "<station> (<who>)") that makes the station's own row is
+-- entered whatever its value, as before: from then on the station keeps its own value and no longer
+-- follows the one it inherited. A write of a parameter never read before (no value at all) is a
+-- change. Otherwise SET_PARAM is the procedure of 090_change_log.sql; rows logged before stay.
 
 SET TERM ^ ;
 
@@ -64,7 +65,7 @@ BEGIN
             VALUES (:P_CLIENT, :P_NAME, :P_VALUE, :P_CAPTION, :P_DESCRIPTION);
         RES_RESULT = 0;
     END
-    IF (LOGGED = 1 AND OLD_VALUE IS DISTINCT FROM P_VALUE) THEN
+    IF (LOGGED = 1 AND (OLD_VALUE IS DISTINCT FROM P_VALUE OR (N = 0 AND POSITION(' (' IN P_CHANGER) > 0))) THEN
         INSERT INTO CONFIGURATION_LOG (CHANGE_ID, CLIENT_IP, ATTR_NAME, CHANGED_BY, OLD_VALUE, NEW_VALUE)
             VALUES (GEN_ID(GEN_CONFIGURATION_LOG_ID, 1), :P_CLIENT, :P_NAME, :P_CHANGER,
                     IIF(BIN_AND(COALESCE(:P_FLAGS, 0), 256) = 0, :OLD_VALUE, '*****'),
