@@ -306,7 +306,8 @@ protected:
 
     // ---- second part and behaviour -----------------------------------------------------------------------
     std::vector<gcn::Widget*> mOnParent;   // labels this panel put on its parent
-    // Put away while the last games viewer is up, with whether each was shown.
+    // Put away while a window covers the panel (the last games viewer, the statistics, the jackpot
+    // history), with whether each was shown.
     bool mParentLabelsParked = false;
     std::vector<bool> mParkedVisible;
     std::unique_ptr<TStyleImageList> mpLastWin;

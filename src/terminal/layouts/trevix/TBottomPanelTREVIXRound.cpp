@@ -68,9 +68,10 @@ TStyleLabel* TBottomPanelTREVIX::ParentLabel(gcn::Container* parent, const std::
 
 void TBottomPanelTREVIX::ParkParentLabels(bool park)
 {
-    // The labels on the panel's parent lie over the panel and so over the last games viewer in it:
-    // the live "TERMINAL 1" and the meters' captions showed through a past round's picture. They
-    // are put away while the viewer is up and come back as they were.
+    // The labels on the panel's parent lie over the panel and so over the windows in it: the live
+    // "TERMINAL 1" and the meters' captions showed through a past round's picture, the statistics
+    // and the jackpot history. They are put away while such a window is up and come back as they
+    // were.
     if (park == mParentLabelsParked)
         return;
     mParentLabelsParked = park;
