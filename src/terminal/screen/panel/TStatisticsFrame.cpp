@@ -110,14 +110,19 @@ std::string TStatisticsFrame::CurrentWheelId() const
 
 // ---- showing and hiding ----------------------------------------------------------------------------
 
+TMessageBox* TStatisticsFrame::NoticeBox() const
+{
+    auto* gui = gApplication != nullptr ? dynamic_cast<TSystemGUI*>(gApplication->GetGui()) : nullptr;
+    return gui != nullptr ? gui->GetMessageBox() : nullptr;
+}
+
 void TStatisticsFrame::logic()
 {
     // Bets closing while the window is open: their notice (SIVRO's box) does not stand over it.
-    if (isVisible() && gApplication != nullptr)
-        if (auto* gui = dynamic_cast<TSystemGUI*>(gApplication->GetGui()))
-            if (TMessageBox* box = gui->GetMessageBox(); box != nullptr && box->isVisible() &&
-                                                         box->ShowsOnly(MyUtils::ToUpper(Message(221, "BETS ARE CLOSED"))))
-                box->HideNow();
+    if (isVisible())
+        if (TMessageBox* box = NoticeBox();
+            box != nullptr && box->isVisible() && box->ShowsOnly(MyUtils::ToUpper(Message(221, "BETS ARE CLOSED"))))
+            box->HideNow();
     TMenuPanelBase::logic();
 }
 

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+class TMessageBox;
 class TStyleButton2;
 class TStyleCircleBar;
 class TStyleLabel;
@@ -115,6 +116,9 @@ public:
     TStyleLabel* GetInfoLabel() const { return mpInfoLabel; }
 
 protected:
+    // The station's message box the notice of closed bets comes up in (the system GUI's); null
+    // without one.
+    virtual TMessageBox* NoticeBox() const;
     // The message in the current language, the English text as default.
     std::string Message(int32_t id, const std::string& defaultText) const;
     // The wheel the statistics are about: the current wheel's id, empty without one.
