@@ -510,7 +510,15 @@ UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, AT
   VALUES ('TERMINAL', 'TOUCH_CALIB_${n}Y', '${calib_y[$(( (n - 1) / 2 ))]}', 'Touch calibration') MATCHING (CLIENT_IP, ATTR_NAME);
 "
 done
+# The installation's machine name ("RARAVIZE_NAME", the menu's "Serial Number"), given when a
+# database has none: the stations' names in the jackpot's list of players are made of it and their
+# numbers ("RRV-DEMO.1"; without it ".1"), and the SAS serial number of a new database too.
 db_sql <<SQL
+MERGE INTO CONFIGURATION c USING (SELECT 'GLOBAL' CLIENT_IP, 'RARAVIZE_NAME' ATTR_NAME FROM RDB\$DATABASE) n
+  ON c.CLIENT_IP = n.CLIENT_IP AND c.ATTR_NAME = n.ATTR_NAME
+  WHEN MATCHED AND COALESCE(c.ATTR_STRING_VALUE, '') = '' THEN UPDATE SET ATTR_STRING_VALUE = 'RRV-DEMO'
+  WHEN NOT MATCHED THEN INSERT (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, ATTR_CAPTION)
+    VALUES (n.CLIENT_IP, n.ATTR_NAME, 'RRV-DEMO', 'Machine name');
 UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, ATTR_CAPTION, ATTR_DESCRIPTION)
   VALUES ('TERMINAL', 'TOUCH_TYPE', '0', 'Touch Type', 'Connected touchscreen-a type(magic code).')
   MATCHING (CLIENT_IP, ATTR_NAME);

@@ -12,6 +12,7 @@
 #include "menu/money/TPayoutPanel.h"
 #include "menu/shell/TPanelMenu.h"
 #include "menu/shell/TPowerMenuPanel.h"
+#include "menu/MenuBoxOrigin.h"
 #include "menu/TMenuPopupBox.h"
 #include "menu/TPinDialog.h"
 
@@ -51,6 +52,9 @@ TEST_P(MenuGeometry, EachPieceIsMadeWhereTheLayoutWantsIt)
     EXPECT_NE(panel.GetBackgroundImage(), nullptr);
     EXPECT_EQ(panel.GetBackgroundDestRect().x, c.backgroundX);
     EXPECT_EQ(panel.GetBackgroundDestRect().y, c.backgroundY);
+    if (MenuIsWindowed(c.layout)) {
+        EXPECT_EQ(panel.GetBackgroundSrcRect().width, 480) << "the window's backdrop as wide as its box";
+    }
     EXPECT_EQ(panel.getY(), c.menuY);
     EXPECT_EQ(panel.getHeight(), c.menuHeight);
     EXPECT_FALSE(menu->GetPinDialogWidget()->isVisible());
@@ -68,10 +72,10 @@ INSTANTIATE_TEST_SUITE_P(
                       GeometryCase{"Palvin2", 3, 1920, 1080, "menu 0 0 1920 1080", 0, 0, 0, 1080},
                       GeometryCase{"Quendo", 8, 1920, 1080, "menu 0 0 1920 1080", 0, 0, 0, 1080},
                       GeometryCase{"Tolvane", 9, 1920, 1080, "menu 0 0 1920 1080", 0, 0, 0, 1080},
-                      GeometryCase{"Sivro", 4, 1280, 1024, "menu 230 157 820 710", 260, 60, 157, 860},
-                      GeometryCase{"PalvinOddSize", 2, 1365, 767, "menu 272 28 820 710", 260, 7, 0, 767},
-                      GeometryCase{"Oskel", 5, 1024, 768, "menu 102 29 820 710", 260, 8, 0, 768},
-                      GeometryCase{"Marlet", 6, 1024, 768, "menu 102 29 820 710", 260, 8, 0, 768}),
+                      GeometryCase{"Sivro", 4, 1280, 1024, "menu 230 157 820 710", 170, 60, 157, 860},
+                      GeometryCase{"PalvinOddSize", 2, 1365, 767, "menu 272 28 820 710", 170, 7, 0, 767},
+                      GeometryCase{"Oskel", 5, 1024, 768, "menu 102 29 820 710", 170, 8, 0, 768},
+                      GeometryCase{"Marlet", 6, 1024, 768, "menu 102 29 820 710", 170, 8, 0, 768}),
     [](const ::testing::TestParamInfo<GeometryCase>& info) { return std::string(info.param.name); });
 
 // Whether a widget lies wholly on a screen of w x h.
@@ -108,6 +112,19 @@ TEST_P(MenuGeometry, TheMenuItsBoxPanelsAndThePinKeypadLieWhollyOnTheScreen)
     ASSERT_NE(pin, nullptr);
     for (const char* id : {"btn1", "btn0", "btnPay", "btnClear", "btnRepeat"})
         EXPECT_TRUE(OnScreen(pin->GetKey(id), c.w, c.h)) << id;
+    // A windowed menu's box and the PIN keypad stand in the middle of the screen, one above the
+    // other's place: the grid's outer columns (PayIN, PayOUT; the keys 1 and 3) as far from either
+    // edge.
+    if (!MenuIsWindowed(c.layout))
+        return;
+    auto middle = [](const gcn::Widget* left, const gcn::Widget* right) {
+        int lx = 0, rx = 0, y = 0;
+        left->getAbsolutePosition(lx, y);
+        right->getAbsolutePosition(rx, y);
+        return (lx + rx + right->getWidth()) / 2;
+    };
+    EXPECT_NEAR(middle(panelMenu->GetButton("btn3"), panelMenu->GetButton("btn9")), c.w / 2, 1) << "the menu's grid";
+    EXPECT_NEAR(middle(pin->GetKey("btn1"), pin->GetKey("btn3")), c.w / 2, 1) << "the PIN keypad";
 }
 
 using MenuLayer = MenuFixture;

@@ -9,6 +9,7 @@
 #include "gui/comp/SDLTrueTypeFont.h"
 #include "gui/comp/StyleWidgets.h"
 #include "gui/comp/TDBGrid.h"
+#include "gui/comp/TStyleLabel.h"
 #include "menu/logs/LogTableViewers.h"
 #include "menu/logs/MoneyLogViewers.h"
 #include "menu/logs/TTotalsAllLog.h"
@@ -242,6 +243,53 @@ TEST_F(LogViewers, ColumnsShowWholeInsideANarrowerViewer)
         }
         EXPECT_EQ(x, strip) << size.width << ": the last column ends at the strip's edge";
         EXPECT_EQ(grid->GetColumns().front().width == 180, size.keeps) << size.width;
+    }
+}
+
+// A title that names its filter and the key changing it is wider than the viewer the platforms
+// panel opens on a 1024x768 screen (824 wide): it shrinks to its line and reads whole, where the
+// centred text had lost both its ends ("...eter changes log [ ... ] - press [ PAY ] button to
+// chang"). A title that fits keeps its size.
+TEST_F(LogViewers, ALongTitleShrinksToItsLineAndReadsWhole)
+{
+    PictureWindow window(screen);
+    ASSERT_TRUE(window.Ok());
+    struct Case {
+        const char* picture;
+        int width;
+        bool keyDeck;   // the title names the PAY key
+        bool shrinks;
+    };
+    const Case cases[] = {
+        {"param_log_title_824", 824, true, true},
+        {"param_log_title_1280", 1280, true, false},
+        {"param_log_short_title_824", 824, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        UseKeyDeck(c.keyDeck ? 0x100 : 0);
+        viewer.reset();
+        viewer = std::make_unique<TParamLogPanel>(&screen.top, 0, 0, c.width, 604);
+        ShowFor(1, "TERMINAL_1", 0);
+        clock.Advance(2000);   // past the fade-in
+        const guitest::Shot shot = window.Draw();
+        EXPECT_FALSE(shot.Save(c.picture).empty());
+        const TStyleLabel* title = viewer->GetTitle();
+        gcn::Rectangle drawn;
+        title->getTextBounds(drawn, 0, 1, 0, TStyleLabel::kLastBox);
+        const int natural = title->getFont()->getWidth(title->getCaption());
+        EXPECT_EQ(natural > title->getWidth(), c.shrinks) << title->getCaption();
+        EXPECT_GE(drawn.x, 0);
+        EXPECT_LE(drawn.x + drawn.width, title->getWidth()) << "cut at the right";
+        EXPECT_EQ(drawn.width < natural, c.shrinks) << drawn.width << " of " << natural;
+        // The letters as drawn: within the line, and still of a readable height.
+        const SDL_Rect line{title->getX(), title->getY(), title->getWidth(), title->getHeight()};
+        const SDL_Rect around{0, line.y, c.width, line.h};
+        const SDL_Rect ink = guitest::InkBox(shot, shot.At(line.x + 1, line.y + 1), 60, &around);
+        ASSERT_GT(ink.w, 0) << "no title drawn";
+        EXPECT_GE(ink.x, line.x);
+        EXPECT_LE(ink.x + ink.w, line.x + line.w);
+        EXPECT_GE(ink.h, 9) << "letters too small to read";
     }
 }
 

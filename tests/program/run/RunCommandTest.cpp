@@ -466,6 +466,12 @@ TEST_F(RunCommandTest, AFreshDemoTakesABetWithTheMouseAndEndsAfterItsRounds)
                        "ATTR_NAME <> 'CLIENT_SOFTWARE_VERSION'",
                        station),
               0);
+
+    // The jackpot's list of players names the station by the demo's machine name and its number
+    // (the Jackpot History Log's Client column read ".1" without a machine name).
+    const std::string player = "RRV-DEMO." + station.substr(station.rfind('_') + 1);
+    EXPECT_GE(db.Value("SELECT COUNT(*) FROM JACKPOT_CLIENTS WHERE CLIENT_IP = ?", player), 1) << player;
+    EXPECT_EQ(db.Value("SELECT COUNT(*) FROM JACKPOT_CLIENTS WHERE CLIENT_IP STARTING WITH '.'"), 0);
 }
 
 // The demo credit is paid once per database: a second run on the same database shows the credit

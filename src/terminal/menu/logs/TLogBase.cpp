@@ -100,6 +100,10 @@ TLogBase::TLogBase(gcn::Container* parent, int x, int y, int width, int height)
 
     mpTitle = AddLabel("LOG SHOW ", 25, 25, width - 50, 23, kLogWhite);
     mpTitle->setAlignment(gcn::Graphics::CENTER);
+    // A title with its filter and key ("... [ Showing ALL PARAMETER CHANGES ... ] - press [ PAY ]
+    // ...") is wider than a small screen's viewer: shrunk to the line, it reads whole, where a
+    // centred text wider than its box lost both ends.
+    mpTitle->SetTextMode(TStyleLabel::SIZE_SHRINK);
 
     mpDataSet = std::make_unique<TDBDataSet>();
     TDBManager* manager = LogViewerManager();
