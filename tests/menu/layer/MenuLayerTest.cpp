@@ -5,7 +5,9 @@
 
 #include "fwk/core/TAppParam.h"
 #include "gui/comp/SDLTrueTypeFont.h"
+#include "gui/comp/TMessageBox.h"
 #include "gui/comp/TPanelBase.h"
+#include "gui/comp/TStyleLabel.h"
 #include "menu/keyboard/TKeyboard.h"
 #include "menu/money/TCountersPanel.h"
 #include "menu/money/TCreditPanel.h"
@@ -125,6 +127,36 @@ TEST_P(MenuGeometry, TheMenuItsBoxPanelsAndThePinKeypadLieWhollyOnTheScreen)
     };
     EXPECT_NEAR(middle(panelMenu->GetButton("btn3"), panelMenu->GetButton("btn9")), c.w / 2, 1) << "the menu's grid";
     EXPECT_NEAR(middle(pin->GetKey("btn1"), pin->GetKey("btn3")), c.w / 2, 1) << "the PIN keypad";
+}
+
+// The attendant's longest notices in the menu's message box (499 wide on the small screens): each
+// line inside the box, shrunk as far as it must and no further, its letters still readable.
+TEST_P(MenuGeometry, ALongNoticeReadsWholeInTheMessageBox)
+{
+    const GeometryCase& c = GetParam();
+    Screen(c.layout, c.w, c.h);
+    Build();
+    auto* panelMenu = dynamic_cast<TPanelMenu*>(menu->GetPanelMenu());
+    ASSERT_NE(panelMenu, nullptr);
+    const std::string lines[] = {"You can not leave KeyProgram menu until at least one key has permissions for",
+                                 "The command will be executed after the current game is finished.", "OK"};
+    panelMenu->ShowMessage(lines[0], lines[1], lines[2], 0);
+    TMessageBox* box = panelMenu->GetMessageBox();
+    ASSERT_NE(box, nullptr);
+    Frame();
+    for (int row = 1; row <= 3; ++row) {
+        const TLBCell* line = box->GetCell(0, row);
+        ASSERT_NE(line, nullptr);
+        SCOPED_TRACE(line->getCaption());
+        EXPECT_EQ(line->getCaption(), lines[row - 1]);
+        gcn::Rectangle drawn;
+        line->getTextBounds(drawn, 0, 1, 0, TStyleLabel::kLastBox);
+        const int natural = line->getFont()->getWidth(line->getCaption());
+        EXPECT_GE(drawn.x, 0);
+        EXPECT_LE(drawn.x + drawn.width, line->getWidth()) << "past the box's edge";
+        EXPECT_EQ(drawn.width, std::min(natural, line->getWidth())) << "shrunk only as far as it must";
+        EXPECT_GE(drawn.height, 10) << "letters too small to read";
+    }
 }
 
 using MenuLayer = MenuFixture;
