@@ -203,7 +203,7 @@ TEST_F(JackpotHistory, NoStatesLeavesTheStationsAsTheyWereWithTheirQueryCleared)
 
 // The platforms panel opens the viewer 860 high on a full screen and 604 high on a 768-line one:
 // there both grids share the room above the row buttons (the stations' grid, at 485, lay below the
-// screen's edge), each with its header and rows a person reads.
+// screen's edge), each with its header and rows a person reads, and both end inside its width.
 TEST_F(JackpotHistory, BothGridsStandAboveTheButtonsOnEveryViewersHeight)
 {
     SeedJackpots();
@@ -223,6 +223,8 @@ TEST_F(JackpotHistory, BothGridsStandAboveTheButtonsOnEveryViewersHeight)
             EXPECT_EQ(clients->getY(), 485);
         }
         EXPECT_LE(levels->getY() + levels->getHeight(), clients->getY()) << "the grids over each other";
+        EXPECT_EQ(clients->getX(), levels->getX());
+        EXPECT_LE(clients->getX() + clients->getWidth(), c.width) << "past the viewer's right edge";
         const int buttonsTop = viewer->GetButton("btnRepeat")->getY();
         EXPECT_LT(clients->getY() + clients->getHeight(), buttonsTop) << "the stations under the buttons";
         EXPECT_LE(buttonsTop + viewer->GetButton("btnRepeat")->getHeight(), c.height);

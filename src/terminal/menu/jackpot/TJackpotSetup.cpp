@@ -240,10 +240,14 @@ TJackpotSetup::TJackpotSetup(int level, gcn::Container* parent, int x, int y, in
         sel->SetWrapAround(false);
     }
 
-    mpExample1 = AddLabel("", 540, 520, 250, 23, kWhite);
-    mpExample2 = AddLabel("", 540, 540, 250, 23, kWhite);
-    mpExample1->setAlignment(gcn::Graphics::RIGHT);
-    mpExample2->setAlignment(gcn::Graphics::RIGHT);
+    // The example's lines end where they did; they begin 40 further left, where "example:  3  TO  5
+    // => one jackpot" lost its first letters, and shrink to their box in a longer language.
+    mpExample1 = AddLabel("", 500, 520, 290, 23, kWhite);
+    mpExample2 = AddLabel("", 500, 540, 290, 23, kWhite);
+    for (TStyleLabel* line : {mpExample1, mpExample2}) {
+        line->setAlignment(gcn::Graphics::RIGHT);
+        line->SetTextMode(TStyleLabel::SIZE_SHRINK);
+    }
     mpExample1->SetText(Text(1645, "example:  3  TO  5 => one jackpot"), 0);
     mpExample2->SetText(Text(1646, "game every 3 or 4 or 5 games."), 0);
 
@@ -291,9 +295,11 @@ TJackpotSetup::TJackpotSetup(int level, gcn::Container* parent, int x, int y, in
     double oneCredit = 0.0;
     if (const std::optional<int64_t> cents = CreditsToCents(1, denomination))
         oneCredit = static_cast<double>(*cents) / 100.0;
-    mpMinHint = AddLabel("Min value: " + MoneyTextOf(std::max(oneCredit, 1.0)) + " " + GetCurrency(), 82, 545, 140, 23,
+    // Centred under the value's field as before, 40 wider: "Min value: 1,00 EUR" was cut at both ends.
+    mpMinHint = AddLabel("Min value: " + MoneyTextOf(std::max(oneCredit, 1.0)) + " " + GetCurrency(), 62, 545, 180, 23,
                          kWhite);
     mpMinHint->setAlignment(gcn::Graphics::CENTER);
+    mpMinHint->SetTextMode(TStyleLabel::SIZE_SHRINK);
 
     mpExitButton->SetCaption(Text(1816, "Back"), 0);
     mpExitButton->setVisible(true);

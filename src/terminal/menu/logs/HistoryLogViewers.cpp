@@ -99,8 +99,9 @@ TJackpotHistoryLog::TJackpotHistoryLog(gcn::Container* parent, int x, int y, int
 
     mpClientsDataSet = std::make_unique<TDBDataSet>();
     mpClientsDataSet->SetManager(mpDataSet->GetManager());
+    // As wide as the grid above it, which starts 6 in: the panel's full width ran 6 pixels past its edge.
     mpClientsGrid = std::make_unique<TDBGrid>(this, mpClientsDataSet.get(), kHeaderHeight, kRowHeight, 6,
-                                              grids.clientsY, width, grids.clientsHeight, mpFont.get());
+                                              grids.clientsY, width - 6, grids.clientsHeight, mpFont.get());
     mpClientsGrid->AddSimpleColumn("Last Change", "LAST_UPDATE_STR", 180, kHistoryLeft, false);
     mpClientsGrid->AddSimpleColumn("Client", "CLIENT_IP", 192, kHistoryLeft, false);
     mpClientsGrid->AddSimpleColumn("Jackpot Id", "JACKPOT_ID", 240, kHistoryLeft, false);

@@ -428,6 +428,10 @@ std::vector<gcn::Widget*> TPanelMenu::GetSideLayers() const
     if (mpOtherStationsPanel != nullptr)
         if (gcn::Widget* viewer = mpOtherStationsPanel->GetLastGamesWidget())
             layers.push_back(viewer);
+    // The counters page's daily totals, once made, lie there too on a windowed menu.
+    if (mpCountersPanel != nullptr)
+        if (gcn::Widget* totals = mpCountersPanel->GetTotalsLog(); totals != nullptr && totals->getParent() != this)
+            layers.push_back(totals);
     return layers;
 }
 
