@@ -665,6 +665,22 @@ TEST_F(JackpotSetupTest, PictureOfEachMode)
             EXPECT_LE(drawn.x + drawn.width, label->getWidth()) << "cut at the right";
             EXPECT_EQ(drawn.width, label->getFont()->getWidth(label->getCaption())) << "shrunk at the station's font";
         }
+        // The daily hours read at the station's font between their arrows (a box of 110 shrank
+        // "00:00" to letters of a few pixels), and the row still ends where the others do.
+        if (mode == 2) {
+            for (S::Selector s : {S::kHoursFrom, S::kHoursTo}) {
+                const TStyleLabel* value = Sel(s)->GetValueLabel();
+                ASSERT_NE(value, nullptr);
+                SCOPED_TRACE(value->getCaption());
+                gcn::Rectangle drawn;
+                value->getTextBounds(drawn, 0, 1, 0, TStyleLabel::kLastBox);
+                EXPECT_EQ(drawn.width, value->getFont()->getWidth(value->getCaption())) << "shrunk between the arrows";
+            }
+            const TStyleSlider* to = Sel(S::kHoursTo);
+            const TStyleSlider* fee = Sel(S::kTicketFee);
+            EXPECT_EQ(to->getX() + to->getWidth(), fee->getX() + fee->getWidth());
+            EXPECT_LE(Sel(S::kHoursFrom)->getX() + Sel(S::kHoursFrom)->getWidth(), to->getX() - 30) << "TO's caption";
+        }
     }
 }
 

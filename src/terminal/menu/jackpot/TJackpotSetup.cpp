@@ -36,6 +36,11 @@ constexpr int kSetOkMs = 1000;
 constexpr int kKeyNeededMs = 3500;
 constexpr int kSelectorWidth = 250;
 constexpr int kFromToWidth = 110;
+// The daily hours' selectors: between their arrows a box of 110 held "00:00" only in letters of a
+// few pixels. Each is 40 wider and their row starts 80 further left (nothing else stands there in
+// that mode), so it still ends where the others do.
+constexpr int kHoursWidth = 150;
+constexpr int kHoursShift = 2 * (kHoursWidth - kFromToWidth);
 constexpr int kSelectorHeight = 30;
 constexpr int kCaptionWidth = 130;
 constexpr int kToCaptionWidth = 30;
@@ -256,7 +261,7 @@ TJackpotSetup::TJackpotSetup(int level, gcn::Container* parent, int x, int y, in
         TStyleSlider* sel = AddLevelSelector(s, to ? "_HOURS_TO" : "_HOURS_FROM", to ? "24:00" : "00:00",
                                              to ? "Hours to (" : "Hours from (",
                                              to ? Text(1604, "TO") : Text(1628, "Play Jackpot   FROM") + " (hour)",
-                                             to ? 650 : 410, 452, true);
+                                             to ? 650 - kHoursShift / 2 : 410 - kHoursShift, 452, true);
         AddOptions(*this, sel, to ? HoursToOptions() : HoursFromOptions());
         sel->SetWrapAround(false);
     }
@@ -386,7 +391,9 @@ TStyleSlider* TJackpotSetup::AddLevelSelector(Selector s, const std::string& suf
                                       kLevelParamMask, true);
     const bool fromTo = s == kEveryMax || s == kEveryMin || s == kHoursTo || s == kHoursFrom;
     const bool toRow = s == kEveryMax || s == kHoursTo;
-    TStyleSlider* sel = AddParamSelector(caption, param, x, y, fromTo ? kFromToWidth : kSelectorWidth, kSelectorHeight,
+    const bool hours = s == kHoursTo || s == kHoursFrom;
+    TStyleSlider* sel = AddParamSelector(caption, param, x, y,
+                                         hours ? kHoursWidth : (fromTo ? kFromToWidth : kSelectorWidth), kSelectorHeight,
                                          toRow ? kToCaptionWidth : kCaptionWidth, false, matchByValue);
     mSelectors[static_cast<size_t>(s)] = sel;
     return sel;
