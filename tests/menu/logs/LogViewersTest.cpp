@@ -293,6 +293,79 @@ TEST_F(LogViewers, ALongTitleShrinksToItsLineAndReadsWhole)
     }
 }
 
+// A message longer than its cell is cut at the viewer's right edge (on the 824 wide viewer of a
+// 1024x768 screen above all): the selected row's message reads whole on the lines under the grid,
+// wrapped inside the viewer. A message its cell holds leaves the lines empty.
+TEST_F(LogViewers, TheSelectedRowsLongMessageReadsWholeUnderTheGrid)
+{
+    const std::string medium = "INFO: Periodic counters page: meters 205-208 of counter id 6 read for the station and "
+                               "the machine";
+    const std::string longest = "INFO: === CLIENT LOCKED in General lock! [Level: 2, ID: 1, Desc.: This play station "
+                                "is locked. Please call attendant.] --- GAME SUSPENDED --- Online System "
+                                "Communication Error !!! Please call the attendant.";
+    ViewerSql({{"delete from LOG", {}},
+               {"insert into LOG (LOG_ID, CLIENT_IP, LOG_LEVEL, LOG_MESSAGE) values (1, 'TERMINAL_7', 1023, ?)",
+                {longest}},
+               {"insert into LOG (LOG_ID, CLIENT_IP, LOG_LEVEL, LOG_MESSAGE) values (2, 'TERMINAL_7', 1023, ?)",
+                {medium}},
+               {"insert into LOG (LOG_ID, CLIENT_IP, LOG_LEVEL, LOG_MESSAGE) values (3, 'TERMINAL_7', 1023, "
+                "'GameClient Enabled.')",
+                {}}});
+    PictureWindow window(screen);
+    ASSERT_TRUE(window.Ok());
+    struct Case {
+        const char* picture;
+        int width, height;
+        int row;             // newest first: the short, the medium, the longest
+        bool whole;          // the lines under the grid hold the message
+    };
+    const Case cases[] = {
+        {"event_log_whole_longest_824", 824, 604, 2, true},
+        {"event_log_whole_medium_824", 824, 604, 1, true},
+        {"event_log_short_824", 824, 604, 0, false},
+        {"event_log_medium_1280", 1280, 1024, 1, false},
+        {"event_log_whole_longest_1280", 1280, 1024, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        viewer.reset();
+        Make<TEventLogPanel>(c.width, c.height);
+        ShowFor(7, "TERMINAL_7", 3);
+        clock.Advance(2000);   // past the fade-in
+        window.Draw();         // the columns fitted to the rows
+        TDBGrid* grid = viewer->GetGrid(0);
+        ASSERT_EQ(grid->GetRowCount(), 3);
+        grid->SelectRow(c.row);
+        viewer->logic();
+        const std::string message = grid->GetCellText(c.row, 2);
+        const TStyleLabel* line = viewer->GetWholeLine();
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->getCaption(), c.whole ? message : std::string());
+        const guitest::Shot shot = window.Draw();
+        EXPECT_FALSE(shot.Save(c.picture).empty());
+        // Under the grid, above the row buttons, inside the viewer.
+        EXPECT_GE(line->getY(), grid->getY() + grid->getHeight());
+        EXPECT_LE(line->getY() + line->getHeight(), viewer->GetButton("btnRepeat")->getY());
+        EXPECT_LE(line->getX() + line->getWidth(), c.width);
+        const SDL_Rect box{line->getX(), line->getY(), line->getWidth(), line->getHeight()};
+        const SDL_Rect band{0, line->getY(), c.width, line->getHeight()};
+        const SDL_Rect ink = guitest::InkBox(shot, shot.At(box.x + 1, box.y + 1), 60, &band);
+        if (!c.whole) {
+            EXPECT_EQ(ink.w, 0) << "a message its cell holds is not repeated";
+            continue;
+        }
+        ASSERT_GT(ink.w, 0) << "no message drawn";
+        EXPECT_GE(ink.x, box.x);
+        EXPECT_LE(ink.x + ink.w, box.x + box.w) << "cut at the right";
+        EXPECT_GE(ink.y, box.y);
+        EXPECT_LE(ink.y + ink.h, box.y + box.h) << "below its lines";
+        // Another row's message takes its place.
+        grid->SelectRow(0);
+        viewer->logic();
+        EXPECT_EQ(line->getCaption(), "") << "the short row's message fits its cell";
+    }
+}
+
 TEST_F(LogViewers, PayStepsTheFilterLikeHelp)
 {
     Make<TEventLogPanel>();

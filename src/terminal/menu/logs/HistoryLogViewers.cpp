@@ -208,6 +208,7 @@ TGamesLogPanel::TGamesLogPanel(gcn::Container* parent, int x, int y, int width, 
     mpTitle->SetText(Text(924, "Old games log"), 0);
     for (const GamesColumn& c : kGamesColumns)
         mpGrid->AddSimpleColumn(Text(c.message, c.caption), c.field, c.width, kHistoryLeft, false);
+    ShowWholeTextOf(static_cast<int>(std::size(kGamesColumns)) - 1);
     mFilter = 0;
     for (const WheelItem& item : kWheelItems)
         mpFilterSelector->AddItem(item.caption, item.value, item.id);
