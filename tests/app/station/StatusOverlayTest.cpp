@@ -14,6 +14,7 @@
 #include "fwk/core/TActionHandler.h"
 #include "fwk/core/TAppParam.h"
 #include "fwk/locks/TLocks.h"
+#include "fwk/util/SysUtils.h"
 #include "fwk/base/TextUtils.h"
 #include "game/client/TAnyGameClient.h"
 #include "game/keys/TAdminKeySystem.h"
@@ -876,6 +877,54 @@ TEST_F(PlayerScreenAtRunTime, LadyWindowScriptsStartForTheirActions)
             EXPECT_EQ(started, 1);
             EXPECT_EQ(other, 0);
         }
+    });
+}
+
+// A runner whose start of a background command waits until the test lets it go, as the fork of a
+// large station program waits on a loaded machine.
+class HeldStartRunner : public MyUtils::RecordingCommandRunner {
+public:
+    void RunShellDetached(const std::string& line, unsigned delayMs) override
+    {
+        started.Open();
+        release.Wait();
+        MyUtils::RecordingCommandRunner::RunShellDetached(line, delayMs);
+    }
+    stationtest::Gate started{"a background command to be started"};
+    stationtest::Gate release{"the held start to be let go"};
+};
+
+// The second screen hidden and shown again and again (a host's burst of lock and enable requests
+// locks and frees the player screen as often) never holds the main loop for the scripts: while the
+// first script's start is held, the main loop takes every change and goes on, and once the start is
+// let go only the latest wish follows it.
+TEST_F(PlayerScreenAtRunTime, ABurstOfLadyWindowChangesNeverHoldsTheMainLoop)
+{
+    Start();
+    Run([&](TSystemGUI&) {
+        HeldStartRunner held;
+        MyUtils::FlushSystemAsync();
+        MyUtils::SetCommandRunner(&held);
+        app->PostAction("HideLadyWindow", nullptr, wsfwk_sdl2::AHT_ANY);
+        EXPECT_TRUE(held.started.Wait());
+        for (int i = 0; i < 500; ++i) {
+            app->PostAction("ShowLadyWindow", nullptr, wsfwk_sdl2::AHT_ANY);
+            app->PostAction("HideLadyWindow", nullptr, wsfwk_sdl2::AHT_ANY);
+        }
+        app->PostAction("ShowLadyWindow", nullptr, wsfwk_sdl2::AHT_ANY);
+        auto ran = std::make_shared<std::atomic<bool>>(false);
+        app->Defer([ran] { ran->store(true); }, true);
+        EXPECT_TRUE(stationtest::WaitFor([&] { return ran->load(); }))
+            << "the main loop waited for a script to be started";
+        held.release.Open();
+        Settle();
+        MyUtils::FlushSystemAsync();
+        MyUtils::SetCommandRunner(&commands);
+        std::vector<std::string> scripts;
+        for (const auto& call : held.Calls())
+            if (call.text.find("LadyWindow.sh") != std::string::npos)
+                scripts.push_back(call.text);
+        EXPECT_EQ(scripts, (std::vector<std::string>{"./scripts/OnHideLadyWindow.sh", "./scripts/OnShowLadyWindow.sh"}));
     });
 }
 

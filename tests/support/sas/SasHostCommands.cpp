@@ -107,6 +107,7 @@ std::string HostShell::Help()
            "validate ID NUMBER   sends a validation number (0x58): system ID (2 digits), 16 digits\n"
            "meters               reads the station's main meters, one read poll each\n"
            "lock, enable         long polls 0x01 (shut down) and 0x02 (start up)\n"
+           "lockburst N          N pairs of 0x01 and 0x02 back to back: how many were acknowledged, and how fast\n"
            "sound on|off         long polls 0x04 and 0x03\n"
            "bills on|off         long polls 0x06 and 0x07: the bill acceptor enabled or disabled\n"
            "realtime on|off      long poll 0x0E: real-time event reporting\n"
@@ -538,7 +539,7 @@ std::string HostShell::ExecuteCommand(const std::string& line)
         return line;
     }
     for (const char* check : {"bcastread", "bcastbad", "aftcancel", "aftreconcile", "romsig", "noise", "fragment", "games",
-                              "watch", "latency"})
+                              "watch", "latency", "lockburst"})
         if (command == check)
             return Checks(command, in);
     if (command.rfind("aft", 0) == 0)
