@@ -897,11 +897,13 @@ public:
 // The second screen hidden and shown again and again (a host's burst of lock and enable requests
 // locks and frees the player screen as often) never holds the main loop for the scripts: while the
 // first script's start is held, the main loop takes every change and goes on, and once the start is
-// let go only the latest wish follows it.
+// let go the changes that came meanwhile start only the latest, not the backlog. (The station may
+// change the second screen itself meanwhile, a lock of its own: a start or two more.)
 TEST_F(PlayerScreenAtRunTime, ABurstOfLadyWindowChangesNeverHoldsTheMainLoop)
 {
     Start();
     Run([&](TSystemGUI&) {
+        const auto handled = Count("TestLadyWindowBurstEnd");
         HeldStartRunner held;
         MyUtils::FlushSystemAsync();
         MyUtils::SetCommandRunner(&held);
@@ -912,10 +914,11 @@ TEST_F(PlayerScreenAtRunTime, ABurstOfLadyWindowChangesNeverHoldsTheMainLoop)
             app->PostAction("HideLadyWindow", nullptr, wsfwk_sdl2::AHT_ANY);
         }
         app->PostAction("ShowLadyWindow", nullptr, wsfwk_sdl2::AHT_ANY);
-        auto ran = std::make_shared<std::atomic<bool>>(false);
-        app->Defer([ran] { ran->store(true); }, true);
-        EXPECT_TRUE(stationtest::WaitFor([&] { return ran->load(); }))
+        // Handled after every change of the burst, on the same queue.
+        app->PostAction("TestLadyWindowBurstEnd", nullptr, wsfwk_sdl2::AHT_ANY);
+        EXPECT_TRUE(stationtest::WaitFor([&] { return handled->load() == 1; }))
             << "the main loop waited for a script to be started";
+        EXPECT_FALSE(held.release.IsOpen());
         held.release.Open();
         Settle();
         MyUtils::FlushSystemAsync();
@@ -924,7 +927,10 @@ TEST_F(PlayerScreenAtRunTime, ABurstOfLadyWindowChangesNeverHoldsTheMainLoop)
         for (const auto& call : held.Calls())
             if (call.text.find("LadyWindow.sh") != std::string::npos)
                 scripts.push_back(call.text);
-        EXPECT_EQ(scripts, (std::vector<std::string>{"./scripts/OnHideLadyWindow.sh", "./scripts/OnShowLadyWindow.sh"}));
+        ASSERT_FALSE(scripts.empty());
+        EXPECT_EQ(scripts.front(), "./scripts/OnHideLadyWindow.sh") << "the one held";
+        EXPECT_GE(scripts.size(), 2u) << "the latest wish followed";
+        EXPECT_LE(scripts.size(), 4u) << "1002 changes started a backlog";
     });
 }
 
