@@ -170,7 +170,7 @@ TEST_F(CountersPage, ProfitAndLastReset)
 {
     // A group that has counted nothing yet begins counting now.
     Open(1);
-    EXPECT_EQ(panel->GetShownLastReset(), "Last reset at:  NOW");   // the label drops the trailing blank
+    EXPECT_EQ(panel->GetShownLastReset(), "Counting since: NOW");
     panel->Hide();
     RunOutFades();
 
@@ -183,7 +183,7 @@ TEST_F(CountersPage, ProfitAndLastReset)
     };
     const Case cases[] = {
         // Never reset: since the first of the group's meters began counting, with nothing standing.
-        {200, "", -1, "+" + MoneyOf(500), "Last reset at: 2025-11-02 08:09"},
+        {200, "", -1, "+" + MoneyOf(500), "Counting since: 2025-11-02 08:09"},
         {1200, "2026-03-04 05:06:07", 0, MoneyOf(-500), "Last reset at: 2026-03-04 05:06"},
         {700, "2026-03-04 05:06:07", 0, MoneyOf(0), "Last reset at: 2026-03-04 05:06"},
         // 1000 - 700 - (300 - 100): the 100 standing at the reset is no earning of the period.

@@ -208,13 +208,8 @@ void TCountersPanel::ShowFigures(const counterspage::Figures& figures)
         for (int row = Block::IN; row <= Block::WIN; ++row)
             labels[row]->SetText(block.known[row] ? Money(block.value[row]) : std::string(kUnknown), 0);
     }
-    std::string text = menushell::MenuText(719, "Last reset at:") + " ";
-    if (!figures.countingFromKnown && !figures.station.known[Block::WIN])
-        text += kUnknown;
-    else if (figures.countingFrom.substr(0, 16).empty())
-        text += " NOW ";
-    else
-        text += figures.countingFrom.substr(0, 16);
+    std::string text = counterspage::ResetCaption(figures.reset, menushell::MenuText(719, "Last reset at:")) + " " +
+                       counterspage::ResetValue(figures.reset, kUnknown);
     // The reason a profit shows "not known", under the figures.
     if (figures.station.openingNotKept || figures.machine.openingNotKept)
         text += std::string(" - ") + counterspage::kProfitKnownAfterReset;
