@@ -956,7 +956,8 @@ TEST_F(RunCommandTest, ACasinoHostsScriptedSessionPassesAgainstTheStation)
         char shownCredit[96];
         std::snprintf(shownCredit, sizeof shownCredit, "Player screen: credit %lld[.,]%02lld EUR",
                       static_cast<long long>(credit / 100), static_cast<long long>(credit % 100));
-        const int shown = run.WaitForLine(shownCredit, static_cast<size_t>(paid), Within(30));
+        // The screen is told by the booking itself, so its line may come just before "Payin OK".
+        const int shown = run.WaitForLine(shownCredit, from, Within(30));
         EXPECT_GE(shown, 0) << "the screen never showed the coin" << run.Tail();
         EXPECT_LT(shown, over) << "the screen showed the coin only once the round was over" << run.Tail();
         // The host's read counts when its answer came before the round was over.
