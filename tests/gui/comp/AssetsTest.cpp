@@ -1,12 +1,14 @@
 // The generated demo artwork: every file of the table is there and loads at its size, the
 // TrueType copies open, the pictures the station writes on carry no text of their own, the
-// highlight marks leave what lies under them seen, skins and number lights leave the places the
+// highlight marks leave what lies under them seen, black number tiles stand out of the statistics
+// windows' dark ground, skins and number lights leave the places the
 // layouts' widgets take (or lack), and the generator writes the same bytes every time.
 #include "AssetTable.h"
 #include "HelpPages.h"
 #include "PanelParts.h"
 #include "Writers.h"
 #include "support/gui/Resources.h"
+#include "support/gui/Screenshot.h"
 
 #include "app/FlavourTable.h"
 
@@ -376,6 +378,59 @@ TEST_F(AssetsTest, MarletsStartLeavesItsMiddleToTheWinningNumber)
         ASSERT_TRUE(face) << IMG_GetError();
         EXPECT_GT(ColoursIn(*face, top).size(), 1u) << "no \"START\" along the top";
         EXPECT_EQ(ColoursIn(*face, middle).size(), 1u) << "something painted where the number goes";
+    }
+}
+
+// A pixel of a picture.
+guitest::Colour PixelAt(const SDL_Surface& s, int x, int y)
+{
+    const auto* p = static_cast<const Uint8*>(s.pixels) + y * s.pitch + x * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+// The statistics windows lay their black number tiles a few pixels apart on a dark ground; with a
+// border darker than the tile, neither the tile's edge nor the gap showed, and a row of black
+// numbers read as one ("35 28 26" as "352826"). Every black tile a window draws, at the layout's
+// own size, has an edge that stands out of the window's ground, round a middle that stays black.
+TEST_F(AssetsTest, BlackNumberTilesStandOutOfTheStatisticsWindowsGround)
+{
+    struct Window {
+        const char* layout;
+        const char* background;
+        std::vector<const char*> tiles;
+    };
+    const Window windows[] = {
+        {"TREVIX", "StatisticsWindow.png", {"statisticNumBlk.png", "statisticNumBlkLast.png"}},
+        {"TREVIX", "00_StatisticsWindow.png", {"statisticNumBlk.png"}},
+        {"PALVIN", "StatisticsWindow.png", {"BlkNum.png", "BlkNumL.png"}},
+        {"OSKEL", "StatisticsWindow.png", {"BlkNum.png", "BlkNumL.png"}},
+        {"SIVRO", "StatisticsWindow.png", {"BlkNum.png", "BlkNumL.png"}},
+        {"KORVA", "StatisticsWindow.png", {"BlkNumL_empty.png"}},
+        {"KORVA", "StatisticsWindow2.png", {"BlkNum_data.png"}},
+        {"PALVIN2", "StatisticsWindow.png", {"BlkNumL_empty.png"}},
+        {"PALVIN2", "StatisticsWindow2.png", {"BlkNum_empty.png"}},
+        {"QUENDO", "ExtendedStatistic/BG.png",
+         {"LastNumbers/LastNumberBlackSmall.png", "LastNumbers/LastNumberBlackBig.png"}},
+    };
+    const guitest::Colour black{0, 0, 0, 255};
+    for (const Window& window : windows) {
+        const fs::path folder = root / "layouts" / window.layout;
+        const Picture background = LoadRgba(folder / window.background);
+        ASSERT_TRUE(background) << window.layout << "/" << window.background << ": " << IMG_GetError();
+        // The window's ground inside its border, clear of anything written in its middle.
+        const guitest::Colour ground = PixelAt(*background, 20, 20);
+        for (const char* file : window.tiles) {
+            SCOPED_TRACE(std::string(window.layout) + "/" + file + " on " + window.background);
+            const Picture tile = LoadRgba(folder / file);
+            ASSERT_TRUE(tile) << IMG_GetError();
+            const int w = tile->w, h = tile->h;
+            const SDL_Point edges[] = {{0, h / 2}, {w - 1, h / 2}, {w / 2, 0}, {w / 2, h - 1}, {1, h / 3}, {w - 2, h / 3}};
+            for (const SDL_Point& at : edges)
+                EXPECT_GE(guitest::Contrast(PixelAt(*tile, at.x, at.y), ground), 3.0)
+                    << "the edge at " << at.x << "," << at.y << " is " << PixelAt(*tile, at.x, at.y) << " on "
+                    << ground;
+            EXPECT_LT(guitest::Contrast(PixelAt(*tile, w / 2, h / 2), black), 1.3) << "the tile's middle is black";
+        }
     }
 }
 
