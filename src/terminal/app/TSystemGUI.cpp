@@ -880,7 +880,10 @@ void TSystemGUI::OnShowPopupMessage(const std::string& /*name*/, void* data, voi
 void TSystemGUI::OnLadyWindow(const std::string& /*name*/, void* /*data*/, void* user)
 {
     const std::string which = user != nullptr ? static_cast<const char*>(user) : "";
-    MyUtils::SystemAsync(which == "show" ? "./scripts/OnShowLadyWindow.sh" : "./scripts/OnHideLadyWindow.sh");
+    // A lock set and cleared again and again (a host's burst of lock requests) shows and hides the
+    // second screen as often: only the latest wish waits, and the main loop never forks for it.
+    MyUtils::SystemAsyncState("ladyWindow",
+                              which == "show" ? "./scripts/OnShowLadyWindow.sh" : "./scripts/OnHideLadyWindow.sh");
 }
 
 // ---- the status overlay ------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "fwk/core/TActionHandler.h"
 #include "fwk/core/TAppParam.h"
 #include "fwk/locks/TLocks.h"
+#include "fwk/util/SysUtils.h"
 #include "fwk/base/TextUtils.h"
 #include "game/client/TAnyGameClient.h"
 #include "game/keys/TAdminKeySystem.h"
@@ -876,6 +877,60 @@ TEST_F(PlayerScreenAtRunTime, LadyWindowScriptsStartForTheirActions)
             EXPECT_EQ(started, 1);
             EXPECT_EQ(other, 0);
         }
+    });
+}
+
+// A runner whose start of a background command waits until the test lets it go, as the fork of a
+// large station program waits on a loaded machine.
+class HeldStartRunner : public MyUtils::RecordingCommandRunner {
+public:
+    void RunShellDetached(const std::string& line, unsigned delayMs) override
+    {
+        started.Open();
+        release.Wait();
+        MyUtils::RecordingCommandRunner::RunShellDetached(line, delayMs);
+    }
+    stationtest::Gate started{"a background command to be started"};
+    stationtest::Gate release{"the held start to be let go"};
+};
+
+// The second screen hidden and shown again and again (a host's burst of lock and enable requests
+// locks and frees the player screen as often) never holds the main loop for the scripts: while the
+// first script's start is held, the main loop takes every change and goes on, and once the start is
+// let go the changes that came meanwhile start only the latest, not the backlog. (The station may
+// change the second screen itself meanwhile, a lock of its own: a start or two more.)
+TEST_F(PlayerScreenAtRunTime, ABurstOfLadyWindowChangesNeverHoldsTheMainLoop)
+{
+    Start();
+    Run([&](TSystemGUI&) {
+        const auto handled = Count("TestLadyWindowBurstEnd");
+        HeldStartRunner held;
+        MyUtils::FlushSystemAsync();
+        MyUtils::SetCommandRunner(&held);
+        app->PostAction("HideLadyWindow", nullptr, wsfwk_sdl2::AHT_ANY);
+        EXPECT_TRUE(held.started.Wait());
+        for (int i = 0; i < 500; ++i) {
+            app->PostAction("ShowLadyWindow", nullptr, wsfwk_sdl2::AHT_ANY);
+            app->PostAction("HideLadyWindow", nullptr, wsfwk_sdl2::AHT_ANY);
+        }
+        app->PostAction("ShowLadyWindow", nullptr, wsfwk_sdl2::AHT_ANY);
+        // Handled after every change of the burst, on the same queue.
+        app->PostAction("TestLadyWindowBurstEnd", nullptr, wsfwk_sdl2::AHT_ANY);
+        EXPECT_TRUE(stationtest::WaitFor([&] { return handled->load() == 1; }))
+            << "the main loop waited for a script to be started";
+        EXPECT_FALSE(held.release.IsOpen());
+        held.release.Open();
+        Settle();
+        MyUtils::FlushSystemAsync();
+        MyUtils::SetCommandRunner(&commands);
+        std::vector<std::string> scripts;
+        for (const auto& call : held.Calls())
+            if (call.text.find("LadyWindow.sh") != std::string::npos)
+                scripts.push_back(call.text);
+        ASSERT_FALSE(scripts.empty());
+        EXPECT_EQ(scripts.front(), "./scripts/OnHideLadyWindow.sh") << "the one held";
+        EXPECT_GE(scripts.size(), 2u) << "the latest wish followed";
+        EXPECT_LE(scripts.size(), 4u) << "1002 changes started a backlog";
     });
 }
 

@@ -181,6 +181,30 @@ TEST_F(MoneyFaults, ARoundStoppedAnywhereIsDebitedAndPaidOnce)
     }
 }
 
+// The round's finished balance (on its picture, "GameFinish:Balance: ") is the credit the database
+// holds once the win is paid, whether the screen counts the win up with the credit poll off or not:
+// the ledger holds the win in the credit either way, and it is counted once.
+TEST_F(MoneyFaults, TheFinishedBalanceIsTheCreditAfterTheWinWhateverThePoll)
+{
+    const std::string base = station;
+    for (const bool pollOn : {true, false}) {
+        SCOPED_TRACE(pollOn ? "credit poll on" : "credit poll off");
+        StartAs(base + (pollOn ? "_on" : "_off"));
+        Give(kCashable, 100);
+        int64_t game = 0;
+        ASSERT_NO_FATAL_FAILURE(OpenRoundWithBet(30, &game));
+        ASSERT_EQ(client->SaveBets(), 0);
+        if (!pollOn)
+            client->DisableCreditPoll();
+        ASSERT_EQ(client->CalculateWins(1), 60);   // red 1: 30 on red pays 60
+        EXPECT_EQ(Meter(kCashable), 130);
+        EXPECT_EQ(client->GetFinishedBalance(), 130);
+        EXPECT_TRUE(HasEvent("GameFinish:Balance: " + client->MoneyText(130)));
+        EXPECT_EQ(ledger->GetCredits().Sum(), 130) << "the credit the screen shows";
+        client->EnableCreditPoll();
+    }
+}
+
 // The database goes away at the close of bets or before the win: the round's booking returns at once
 // on the main thread (a test thread brings the database back after a generous bound, and the test
 // fails when it had to), the client says the round waits for the database, and the recovery once it

@@ -311,7 +311,7 @@ void TStandaloneBalanceManager::SetCreditsClamped(const CreditArray& credits)
 
 // ------------------------------------------------------------------ credits
 
-void TStandaloneBalanceManager::ReadBalanceInTask()
+std::optional<CreditArray> TStandaloneBalanceManager::ReadBalanceMeters()
 {
     // The meters are read before the credits are locked: the credits' lock is never held while
     // the counter system enters the database. A booking that holds the credits over its task runs
@@ -325,13 +325,24 @@ void TStandaloneBalanceManager::ReadBalanceInTask()
              "Balance meters could not be read (restricted %" PRId64 ", non-restricted %" PRId64 ", cashable %" PRId64
              "); the credits stay as they were",
              restricted, nonRestricted, cashable);
-        return;
+        return std::nullopt;
     }
+    CreditArray meters = GetCreditsProperty().Get();
+    meters.Ref(credit::RESTRICTED) = restricted;
+    meters.Ref(credit::NON_RESTRICTED) = nonRestricted;
+    meters.Ref(credit::CASHABLE) = cashable;
+    return meters;
+}
+
+void TStandaloneBalanceManager::ReadBalanceInTask()
+{
+    const std::optional<CreditArray> meters = ReadBalanceMeters();
+    if (!meters)
+        return;
     ScopedLock lock(&GetCreditsProperty());
     CreditArray credits = GetCreditsProperty().Get();
-    credits.Ref(credit::RESTRICTED) = restricted;
-    credits.Ref(credit::NON_RESTRICTED) = nonRestricted;
-    credits.Ref(credit::CASHABLE) = cashable;
+    for (int kind : {credit::RESTRICTED, credit::NON_RESTRICTED, credit::CASHABLE})
+        credits.Ref(kind) = meters->Get(kind);
     SetCredits(credits);
 }
 
