@@ -107,6 +107,8 @@ public:
     void SetProviderFactory(ProviderFactory factory);
 
     int32_t Load(void* startData) override;
+    // Why the last Load could not connect ("" after one that did). Main thread, after Load.
+    const std::string& LoadFailure() const { return mLoadFailure; }
     // Waits for the queued tasks (at most stopWaitMs), then ends and joins the DB thread. Asked by
     // the application's orderly close (state 7, the modules stopped one by one) it does nothing:
     // the modules stopped after this one and the shutdown after them (the power state, the last
@@ -238,6 +240,7 @@ public:
 
 private:
     struct SingleTaskData;
+    std::string mLoadFailure;   // main thread (Load)
     struct Pending;
     struct Marks;
     // How a run of a task on the DB thread ended.

@@ -26,6 +26,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -248,6 +249,44 @@ TEST_F(DatabaseAway, TheStationTakesNoMoneyAndShowsWhyUntilItsDatabaseIsBack)
                                                                                                  << noted;
     }
     EXPECT_EQ(ReadFile(out).find(kLockBox, back), std::string::npos) << "the lock box came again after the return";
+}
+
+// A start that cannot reach its database ends (the station cannot run without it), and says why in
+// the station's own log, not on the terminal alone: the tries, the server and the client library's
+// reason.
+TEST(DatabaseAwayAtStart, TheStationEndsAndItsLogSaysWhy)
+{
+    stationtest::PrivateDisplay display;
+    if (!display.Ready())
+        GTEST_SKIP() << "no X server (Xvfb) could be started";
+    stationtest::TempDir dir{"program-outage-start"};
+    stationtest::TcpForwarder link{stationtest::TcpForwarder::LocalFirebirdPort()};
+    link.SetMode(stationtest::TcpForwarder::Mode::Refuse);
+    const std::string out = dir / "station.out";
+    const pid_t child =
+        stationtest::LaunchStationProgram(STATION_PROGRAM_PATH, display.Name(), dir.path(), out, {"DB_SRV=" + link.Server()});
+    ASSERT_GT(child, 0);
+    int status = -1;
+    const bool ended = stationtest::WaitForProgram([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 90000);
+    if (!ended) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    ASSERT_TRUE(ended) << "the station did not end\n" << ReadFile(out);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 254) << status;
+    std::string logged;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("station", 0) == 0 && entry.path().extension() == ".log")
+            logged += ReadFile(entry.path().string());
+    }
+    EXPECT_NE(logged.find("The station cannot start: its database " + link.Server() + " could not be opened ("),
+              std::string::npos)
+        << logged;
+    EXPECT_NE(logged.find("Cannot load DB manager in try 9/10!! "), std::string::npos) << logged;
+    EXPECT_TRUE(logged.find("Unable to complete network request") != std::string::npos ||
+                logged.find("connection rejected by remote interface") != std::string::npos)
+        << "the reason\n" << logged;
 }
 
 } // namespace
