@@ -1133,7 +1133,12 @@ bool TDBManager::Reconnect(TGameDBSrv* p)
     ++reconnectAttempts;
     ForgetConnection(p);
     p->connectTimeoutSec = static_cast<int>(connectTimeoutSec.load());
-    if (p->OpenDatabase("", "", "", "") != 0 || !BeginSession(p)) {
+    // The first failed attempt says why, then one in kReconnectsPerReport: an outage of a minute is
+    // a few lines, not one every pause.
+    p->quietConnectFailure = reconnectAttempts > 1 && reconnectAttempts % kReconnectsPerReport != 0;
+    const bool opened = p->OpenDatabase("", "", "", "") == 0;
+    p->quietConnectFailure = false;
+    if (!opened || !BeginSession(p)) {
         reconnectPauseMs = std::min(reconnectMaxMs.load(), std::max(1u, reconnectPauseMs) * 2);
         return false;
     }

@@ -233,6 +233,8 @@ public:
     // (the task would only wait in the queue for the link, and is taken out of it again).
     unsigned BoundedWaitMs() const { return IsConnected() ? callerWaitMs.load() : kLinkDownWaitMs; }
     static constexpr unsigned kLinkDownWaitMs = 1;
+    // Failed reconnects per line on the terminal while the link is down (the first one always).
+    static constexpr unsigned kReconnectsPerReport = 30;
 
     // Pause after a lock conflict before the next attempt, in milliseconds (default 100 to 499,
     // random). Tests shorten it.
