@@ -89,6 +89,7 @@ TEST_F(Round, AnUnlockWhileTheRoundStandsInAnErrorStateLeavesTheClientDisabledUn
         client->OnDatabaseBack();
         EXPECT_FALSE(client->GetLocks().IsLocked(TAnyGameClient::LOCK_DATABASE_LOST));
         EXPECT_EQ(client->IsEnabled(), !standing);
+        EXPECT_EQ(client->IsRoundInErrorState(), standing) << "what the acceptors ask besides";
         automaton->standsInError = false;
         app->PostAction("SAExitErrorClientUnregister");
         Actions();

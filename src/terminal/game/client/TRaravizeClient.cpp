@@ -213,6 +213,12 @@ bool TRaravizeClient::IsGameInError()
     return !link || !whclient_IsConnected(link.get());
 }
 
+bool TRaravizeClient::IsRoundInErrorState() const
+{
+    const auto* test = dynamic_cast<const IGameErrorTest*>(mGameSA);
+    return test && test->StandsInErrorState();
+}
+
 void TRaravizeClient::OnClientUnlock()
 {
     const auto* test = dynamic_cast<IGameErrorTest*>(mGameSA);

@@ -102,6 +102,7 @@ public:
 
     // ---- base overrides ------------------------------------------------------------------------
     bool IsGameInError() override;
+    bool IsRoundInErrorState() const override;
     // The last lock gone: the client is enabled again, unless the round stands in an error state
     // (which disabled it, and whose exit enables it): money and bets stay refused meanwhile.
     void OnClientUnlock() override;
