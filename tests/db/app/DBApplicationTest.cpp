@@ -453,6 +453,62 @@ TEST_F(DBApplicationTest, AStoredDefaultIsNobodysChange)
     Close(app);
 }
 
+// A station's store that leaves the value it reads as it was is no change: its own row made with
+// the value it inherited (as the host's AFT registration writes "1" where GLOBAL holds "1"), and its
+// own row written again with its value, enter no change-log row; a real change does, once, and so
+// does the first value of a parameter stored nowhere before. A person who gives the station its own
+// row is entered, whatever the value: the station no longer follows the inherited one.
+TEST_F(DBApplicationTest, AStoreThatChangesNothingLeavesTheChangeLogAsItWas)
+{
+    StationApp app;
+    app.mac = "e2e-same";
+    ASSERT_EQ(app.Init(), 0);
+    const std::string id = app.GetAppId();
+    for (const char* name : {"SAME_INHERITED", "SAME_NEW", "SAME_BY_PERSON"})
+        for (const char* table : {"CONFIGURATION", "CONFIGURATION_LOG"})
+            Sql(std::string("DELETE FROM ") + table + " WHERE ATTR_NAME = '" + name + "'");
+    for (const char* name : {"SAME_INHERITED", "SAME_BY_PERSON"})
+        Sql(std::string("INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE) VALUES ('GLOBAL', '") +
+            name + "', '1')");
+    auto rows = [](const char* name) {
+        std::string text;
+        for (const auto& row : stationtest::ReadChangeLog("", name))
+            text += (text.empty() ? "" : ";") + row.oldValue + ">" + row.newValue;
+        return text;
+    };
+    auto store = [&](const char* name, const char* value, const char* author) {
+        // As the SAS module stores the registration: the station's own row, a logged change.
+        TParamMan::ChangeAuthorScope scope(author);
+        app.CreateParam(name, value, APPLICATION, "", "", false);
+        app.TParamMan::Poll();
+        app.Flush();
+    };
+    const struct {
+        const char* name;
+        const char* value;
+        const char* author;   // "": the station's own store
+        std::string logged;   // the rows after the store, "old>new" joined by ";"
+    } steps[] = {
+        {"SAME_INHERITED", "1", "", ""},       // its own row, the value it read from GLOBAL
+        {"SAME_INHERITED", "1", "", ""},       // written again
+        {"SAME_INHERITED", "64", "", "1>64"},
+        {"SAME_INHERITED", "64", "", "1>64"},
+        {"SAME_NEW", "1", "", ">1"},            // nothing to read before: a change
+        {"SAME_BY_PERSON", "1", "Key 1 - Name", "1>1"},
+        {"SAME_BY_PERSON", "1", "Key 1 - Name", "1>1"},   // its own row written again: no change
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.name) + " = " + step.value);
+        store(step.name, step.value, step.author);
+        EXPECT_EQ(Query("SELECT ATTR_STRING_VALUE FROM CONFIGURATION WHERE CLIENT_IP = ? AND ATTR_NAME = ?",
+                        {id, std::string(step.name)}),
+                  step.value)
+            << "stored as the station's own row";
+        EXPECT_EQ(rows(step.name), step.logged);
+    }
+    Close(app);
+}
+
 // A change someone made (an attendant, the console, a command file) is entered in the change log
 // whatever the store's mode says, with the station and the author as the changer; a secret's
 // values stay out of it, and an author too long for the column is cut at a character's start.

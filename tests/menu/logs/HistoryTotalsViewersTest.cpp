@@ -312,6 +312,47 @@ protected:
     }
 };
 
+// Pages 2 and 3 of the daily totals: each part's header says, on its second line, which figure it is
+// a part of, inside the header.
+TEST_F(PeriodTotals, PictureOfThePagesOfPartsWithWhatEachIsAPartOf)
+{
+    screen.canvas = std::make_unique<guitest::Canvas>(1280, 1024);
+    ASSERT_TRUE(screen.canvas->Ok());
+    screen.graphics.setTarget(screen.canvas->Renderer(), 1280, 1024);
+    screen.loader.SetRenderer(screen.canvas->Renderer());
+    std::unique_ptr<gcn::SDLTrueTypeFont> font = stylecomp::OpenFont("AppFont.ttf", 16);
+    ASSERT_NE(font, nullptr);
+    gcn::Widget::setGlobalFont(font.get());
+    struct GlobalFontBack {
+        ~GlobalFontBack() { gcn::Widget::setGlobalFont(nullptr); }
+    } fontBack;
+    Make<TPBTotalLogPanel>();
+    ShowFor(7, "TERMINAL_7", 0);
+    clock.Advance(2000);   // past the fade-in
+    const guitest::Colour magenta{255, 0, 255, 255};
+    for (const char* name : {"daily_totals_page2", "daily_totals_page3"}) {
+        Press("btnOdd");
+        for (int frame = 0; frame < 2; ++frame) {
+            screen.canvas->Clear(magenta);
+            screen.gui.draw();
+        }
+        const guitest::Shot shot = screen.canvas->Capture();
+        EXPECT_FALSE(shot.Save(name).empty());
+        TDBGrid* grid = viewer->GetGrid(viewer->GetCurrentGrid());
+        ASSERT_NE(grid, nullptr);
+        for (const TDBGrid::Column& c : grid->GetColumns()) {
+            if (!c.header || c.header->GetLine2().empty())
+                continue;
+            SCOPED_TRACE(c.field);
+            gcn::Font* drawn = c.header->getFont();
+            ASSERT_NE(drawn, nullptr);
+            EXPECT_LE(drawn->getWidth(c.header->GetLine2()), c.width - 8) << "the part's line inside its header";
+            EXPECT_LE(drawn->getWidth(c.header->getCaption()), c.width - 8);
+        }
+    }
+    viewer.reset();
+}
+
 TEST_F(PeriodTotals, ClientCountAndFlagAsTheProcedureReceivesThem)
 {
     const struct {

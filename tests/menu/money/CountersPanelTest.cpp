@@ -170,7 +170,7 @@ TEST_F(CountersPage, ProfitAndLastReset)
 {
     // A group that has counted nothing yet begins counting now.
     Open(1);
-    EXPECT_EQ(panel->GetShownLastReset(), "Last reset at:  NOW");   // the label drops the trailing blank
+    EXPECT_EQ(panel->GetShownLastReset(), "Counting since: NOW");
     panel->Hide();
     RunOutFades();
 
@@ -183,7 +183,7 @@ TEST_F(CountersPage, ProfitAndLastReset)
     };
     const Case cases[] = {
         // Never reset: since the first of the group's meters began counting, with nothing standing.
-        {200, "", -1, "+" + MoneyOf(500), "Last reset at: 2025-11-02 08:09"},
+        {200, "", -1, "+" + MoneyOf(500), "Counting since: 2025-11-02 08:09"},
         {1200, "2026-03-04 05:06:07", 0, MoneyOf(-500), "Last reset at: 2026-03-04 05:06"},
         {700, "2026-03-04 05:06:07", 0, MoneyOf(0), "Last reset at: 2026-03-04 05:06"},
         // 1000 - 700 - (300 - 100): the 100 standing at the reset is no earning of the period.
@@ -427,6 +427,37 @@ TEST_F(CountersOverLink, WhileTheDatabaseDoesNotAnswerTheFiguresAreDashesAndFram
     ASSERT_TRUE(Filled());
     EXPECT_EQ(Value(0, 1), MoneyOf(100 * 101));
     EXPECT_EQ(Value(1, 1), MoneyOf(3 * 100 * 101 + Earlier(101)));
+}
+
+// A reset confirmed while the database does not answer (the server fallen silent): after a second
+// the page says that the reset waits for the database, and once the database answers the reset is
+// made, once, and the page shows it.
+TEST_F(CountersOverLink, AResetTheDatabaseDoesNotAnswerSaysItWaitsAndIsMadeOnceItAnswers)
+{
+    SeedAll();
+    Open(1);
+    actions->Drain();
+    panel->messages.clear();
+    link->SetMode(stationtest::TcpForwarder::Mode::Silent);
+    PressReset();
+    PressReset();
+    ASSERT_TRUE(panel->IsResetting());
+    EXPECT_FALSE(panel->IsResetWaitingForDatabase()) << "an answer may still come at once";
+    Step(static_cast<uint32_t>(TCountersPanel::kResetAnswerMs));
+    Frame();
+    EXPECT_TRUE(panel->IsResetWaitingForDatabase());
+    const std::string box = std::string("|") + TCountersPanel::kResetWaitsDbLine1 + "|" +
+                            TCountersPanel::kResetWaitsDbLine2 + "|" + std::to_string(TCountersPanel::kFillMessageMs);
+    EXPECT_NE(std::find(panel->messages.begin(), panel->messages.end(), box), panel->messages.end());
+    EXPECT_EQ(CounterRow(Station(), 101), 10100) << "nothing reset yet";
+    EXPECT_FALSE(Posted("CountersSoftReset"));
+
+    link->SetMode(stationtest::TcpForwarder::Mode::Pass);
+    ASSERT_TRUE(Filled());
+    EXPECT_FALSE(panel->IsResetWaitingForDatabase());
+    EXPECT_EQ(CounterRow(Station(), 101), 0);
+    EXPECT_TRUE(Posted("CountersSoftReset"));
+    EXPECT_FALSE(Posted("CountersSoftReset")) << "once";
 }
 
 TEST_F(CountersPage, Picture)

@@ -208,13 +208,8 @@ void TCountersPanel::ShowFigures(const counterspage::Figures& figures)
         for (int row = Block::IN; row <= Block::WIN; ++row)
             labels[row]->SetText(block.known[row] ? Money(block.value[row]) : std::string(kUnknown), 0);
     }
-    std::string text = menushell::MenuText(719, "Last reset at:") + " ";
-    if (!figures.countingFromKnown && !figures.station.known[Block::WIN])
-        text += kUnknown;
-    else if (figures.countingFrom.substr(0, 16).empty())
-        text += " NOW ";
-    else
-        text += figures.countingFrom.substr(0, 16);
+    std::string text = counterspage::ResetCaption(figures.reset, menushell::MenuText(719, "Last reset at:")) + " " +
+                       counterspage::ResetValue(figures.reset, kUnknown);
     // The reason a profit shows "not known", under the figures.
     if (figures.station.openingNotKept || figures.machine.openingNotKept)
         text += std::string(" - ") + counterspage::kProfitKnownAfterReset;
@@ -350,7 +345,28 @@ void TCountersPanel::StartReset()
             return cleared;
         },
         counterspage::ClearedFigures{{-1, -1, -1, -1}});
+    mResetStartedAt = MyUtils::GetTicks64();
+    mResetWaitsForDb = false;
     TakeReset();
+}
+
+void TCountersPanel::ShowResetWaitsForDatabase()
+{
+    auto* db = dynamic_cast<TDBManager*>(GetModule(&Shared::dbManager));
+    const uint64_t now = MyUtils::GetTicks64();
+    const bool unanswered = db == nullptr || !db->IsConnected() || now - mResetStartedAt >= kResetAnswerMs;
+    if (!unanswered)
+        return;
+    if (!mResetWaitsForDb) {
+        // Nothing is lost: the reset is made once the database answers, and the page shows it then.
+        Logf(LOG_OPERATOR | LOG_WARN, 0, "Periodic counters of counter id %d: reset waits for the database; asked by %s",
+             mKeyCounterId, mResetBy.c_str());
+        mResetWaitsForDb = true;
+    } else if (now - mResetWaitShownAt < static_cast<uint64_t>(kFillMessageMs)) {
+        return;
+    }
+    mResetWaitShownAt = now;
+    ShowMessage("", kResetWaitsDbLine1, kResetWaitsDbLine2, kFillMessageMs);
 }
 
 void TCountersPanel::TakeReset()
@@ -358,10 +374,13 @@ void TCountersPanel::TakeReset()
     if (!mReset)
         return;
     const TaskOutcome outcome = mReset->Outcome();
-    if (outcome == TaskOutcome::NotKnownYet)
+    if (outcome == TaskOutcome::NotKnownYet) {
+        ShowResetWaitsForDatabase();
         return;
+    }
     const counterspage::ClearedFigures cleared = mReset->Value();
     mReset.reset();
+    mResetWaitsForDb = false;
     if (outcome == TaskOutcome::Committed) {
         // The figures first: the operator activity log's column shows the start of a line, and the
         // figures an auditor looks for must be in it.

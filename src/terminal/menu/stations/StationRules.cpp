@@ -172,12 +172,6 @@ std::string ProfitText(int64_t amount, const std::string& moneyText)
     return amount > 0 ? "+" + moneyText : moneyText;
 }
 
-std::string ResetText(const std::string& countingFrom)
-{
-    const std::string cut = countingFrom.substr(0, 16);
-    return cut.empty() ? "NOW" : cut;
-}
-
 Shade TemperatureShade(const std::string& text, int yellowAbove, int redAbove)
 {
     const int value = std::atoi(text.c_str());

@@ -74,8 +74,6 @@ std::string StationCaption(const std::string& type, int number);
 int FirstCustomCounter(int keyLevel);
 // The profit text: "+" before a positive amount's money text; the text as it is otherwise.
 std::string ProfitText(int64_t amount, const std::string& moneyText);
-// The first 16 characters of a counting-from text, or "NOW" when that is empty.
-std::string ResetText(const std::string& countingFrom);
 
 // ---- device status
 

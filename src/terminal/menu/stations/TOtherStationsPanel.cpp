@@ -204,7 +204,7 @@ struct TOtherStationsPanel::CounterResult {
     int64_t payin = 0, payout = 0, bet = 0, win = 0;
     // The period's opening balance, as the periodic counters page reads it.
     counterspage::Block period;
-    std::string countingFrom;
+    counterspage::ResetTime reset;
     bool read = false;
 };
 
@@ -773,9 +773,9 @@ void TOtherStationsPanel::StartStationRefresh()
     manager->Submit<TGameDBSrv, CounterResult>(
         [key, first](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
             CounterResult result;
-            auto read = [&](int id, std::string* from = nullptr) {
+            auto read = [&](int id) {
                 int64_t value = 0;
-                p->GetCounter(key, id, &value, from);
+                p->GetCounter(key, id, &value, nullptr);
                 return value;
             };
             result.cashable = read(11);
@@ -783,11 +783,12 @@ void TOtherStationsPanel::StartStationRefresh()
             result.nonRestricted = read(12);
             for (int id = 10; id <= 15; ++id)
                 result.creditTotal += read(id);
-            result.payin = read(first, &result.countingFrom);
+            result.payin = read(first);
             result.payout = read(first + 1);
             result.bet = read(first + 2);
             result.win = read(first + 3);
             counterspage::ReadOpening(p, key, first, result.period);
+            result.reset = counterspage::ReadResetTime(p, key, first);
             result.read = true;
             return result;
         },
@@ -840,7 +841,9 @@ void TOtherStationsPanel::ApplyCounters(uint64_t show, int slot, const CounterRe
     } else {
         set("profit", period.openingNotKept ? std::string(counterspage::kProfitNotKnown) : std::string("-"));
     }
-    set("reset", stations::ResetText(r.countingFrom));
+    // Since when the group counts, as the periodic counters page says it.
+    set("resetCaption", counterspage::ResetCaption(r.reset, Text(719, "Last reset at:")));
+    set("reset", counterspage::ResetValue(r.reset, "-"));
 }
 
 void TOtherStationsPanel::ApplyDevices(uint64_t show, int slot, const stations::DeviceTable& t)
