@@ -1048,9 +1048,13 @@ TEST_F(DBApplicationTest, AStopWhileTheDatabaseIsAwayIsNoPowerFailureAtTheNextSt
         id = app.GetAppId();
         bool timedOut = false;
         bool found = false;
+        bool startStored = false;
         RunStation(
             app,
             [&](const std::string&) {
+                // The start's own POWER_ON reaches the database before it goes away (its store is
+                // queued work, which a busy machine may not have run yet).
+                startStored = stationtest::WaitFor([&] { return StoredValue(id, "POWER_STATE") == "POWER_ON"; }, 10000);
                 app.GetDBManager()->callerWaitMs = 500;
                 app.GetDBManager()->stopWaitMs = 500;   // the queued work is not waited for long
                 link.SetMode(stationtest::TcpForwarder::Mode::Refuse);
@@ -1061,6 +1065,7 @@ TEST_F(DBApplicationTest, AStopWhileTheDatabaseIsAwayIsNoPowerFailureAtTheNextSt
             },
             timedOut);
         ASSERT_FALSE(timedOut) << "the orderly close never ended";
+        ASSERT_TRUE(startStored) << "the start never stored POWER_ON";
         ASSERT_TRUE(found) << "the station never found its database away";
         EXPECT_TRUE(app.LogHas("the orderly end is kept in " + kept));
         EXPECT_FALSE(app.LogHas("may take this end for a power failure"));
