@@ -412,6 +412,11 @@ protected:
 
     void PlayAll(const std::vector<Row>& rows)
     {
+        // Every row starts from a round held at its start, as the rows after the first find it: a
+        // station slow to come up (a loaded two-core machine) may have missed the registration of
+        // the round that was running when it came, and a hold later in that round would wait for a
+        // station that never joins it.
+        ASSERT_GT(HoldAt(20), 0) << Tail();
         for (const Row& row : rows) {
             Play(row);
             if (HasFatalFailure())
