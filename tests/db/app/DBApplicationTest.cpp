@@ -44,6 +44,7 @@ public:
         GetOrSet("SHELL_CMD_RESTART", "restart-marker", "Restart Shell Command", "System restart command.", 17);
         GetOrSet("SHELL_CMD_SHUTDOWN", "shutdown-marker", "ShutDown Shell Command", "System shutdown command.", 17);
         if (InitDB<TGameDBSrv>() != 0) return -1;
+        if (beforeRegister) beforeRegister();
         registerResult = RegisterWithDB("TERMINAL", {"STANDALONE", "REMOTE_CONTROL"});
         if (!withGui) return 0;
         // Frames only run the draw queue, paced by a short delay.
@@ -99,6 +100,8 @@ public:
     std::string oldGames;   // the station's disk folder ("OldGamesDir"); none when empty
     bool withGui = false;
     int registerResult = -100;
+    std::function<void()> beforeRegister;   // runs between the database's load and the registration
+    unsigned callerWaitMs = 0;              // 0: the tests' generous bound
     std::mutex mutex;
     std::vector<std::string> commands;
     std::vector<std::thread::id> commandThreads;
@@ -118,7 +121,7 @@ protected:
         // While the link is up a caller gets the tests' generous bound (the registration at Init
         // and the lookups after an outage must not fail on a busy machine); StoreOutage shortens
         // it while the link is cut, so a caller gives up on the outage quickly.
-        manager->callerWaitMs = stationtest::BoundMs();
+        manager->callerWaitMs = callerWaitMs != 0 ? callerWaitMs : stationtest::BoundMs();
     }
 
 public:
@@ -858,6 +861,32 @@ protected:
     stationtest::TcpForwarder link{stationtest::TcpForwarder::LocalFirebirdPort()};
     StationApp app;
 };
+
+// A server slow to answer the start's registration (a busy machine, a database still opening) is
+// waited for beyond a caller's bound: the station that gave up would tilt, unable to tell itself
+// apart from the others.
+TEST_F(DBApplicationTest, TheRegistrationWaitsForAServerSlowerThanACallersBound)
+{
+    stationtest::TcpForwarder link{stationtest::TcpForwarder::LocalFirebirdPort()};
+    StationApp app;
+    app.mac = "e2e-slow-register";
+    app.server = link.Server();
+    app.callerWaitMs = 300;
+    std::thread release;
+    app.beforeRegister = [&] {
+        link.SetMode(stationtest::TcpForwarder::Mode::Silent);
+        release = std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            link.SetMode(stationtest::TcpForwarder::Mode::Pass);
+        });
+    };
+    const int init = app.Init();
+    release.join();
+    EXPECT_EQ(init, 0);
+    EXPECT_GE(app.registerResult, 0) << "the registration gave up on a server that answered 1.5 s late";
+    EXPECT_FALSE(app.GetAppId().empty());
+    Close(app);
+}
 
 TEST_F(StoreOutage, ParameterChangedDuringAnOutageIsInTheDatabaseAfterIt)
 {

@@ -201,6 +201,40 @@ TEST_F(JackpotHistory, NoStatesLeavesTheStationsAsTheyWereWithTheirQueryCleared)
     EXPECT_TRUE(Jackpots()->GetClientsDataSet()->GetSQL().empty());
 }
 
+// The platforms panel opens the viewer 860 high on a full screen and 604 high on a 768-line one:
+// there both grids share the room above the row buttons (the stations' grid, at 485, lay below the
+// screen's edge), each with its header and rows a person reads, and both end inside its width.
+TEST_F(JackpotHistory, BothGridsStandAboveTheButtonsOnEveryViewersHeight)
+{
+    SeedJackpots();
+    struct Case {
+        int width, height;
+        int levelsHeight;   // 0: less than the full 430
+    };
+    for (const Case& c : {Case{1080, 860, 430}, Case{824, 604, 0}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        Make<TJackpotHistoryLog>(c.width, c.height);
+        ShowAndRead();
+        SettleClients();
+        TDBGrid* levels = viewer->GetGrid(0);
+        TDBGrid* clients = Jackpots()->GetClientsGrid();
+        if (c.levelsHeight > 0) {
+            EXPECT_EQ(levels->getHeight(), c.levelsHeight);
+            EXPECT_EQ(clients->getY(), 485);
+        }
+        EXPECT_LE(levels->getY() + levels->getHeight(), clients->getY()) << "the grids over each other";
+        EXPECT_EQ(clients->getX(), levels->getX());
+        EXPECT_LE(clients->getX() + clients->getWidth(), c.width) << "past the viewer's right edge";
+        const int buttonsTop = viewer->GetButton("btnRepeat")->getY();
+        EXPECT_LT(clients->getY() + clients->getHeight(), buttonsTop) << "the stations under the buttons";
+        EXPECT_LE(buttonsTop + viewer->GetButton("btnRepeat")->getHeight(), c.height);
+        EXPECT_GE(levels->GetListPart()->GetVisibleRows(), 4);
+        EXPECT_GE(clients->GetListPart()->GetVisibleRows(), 3);
+        EXPECT_EQ(Clients(), (std::vector<std::string>{"TERMINAL_5/LEVEL2", "TERMINAL_2/LEVEL2"}));
+        viewer.reset();
+    }
+}
+
 TEST_F(JackpotHistory, PictureWithBothGrids)
 {
     SeedJackpots();

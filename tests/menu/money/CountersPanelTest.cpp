@@ -358,15 +358,24 @@ TEST_F(CountersPage, DetailsShowTheTotalsLogLaterAndKeepIt)
 {
     struct Case {
         const char* screenWidth;
+        const char* screenHeight;
         int32_t layout;
-        int x, y;
+        bool windowed;   // the menu a window of 820 in the middle of a 1024x768 screen
+        int x, y, w, h;
     };
-    const Case cases[] = {{"1280", 0, 0, 0}, {"1920", 0, 320, 28}, {"1920", 8, 320, 8}};
+    const Case cases[] = {{"1280", "1024", 0, false, 0, 0, 1280, 1024},
+                          {"1920", "1080", 0, false, 320, 28, 1280, 1024},
+                          {"1920", "1080", 8, false, 320, 8, 1280, 1024},
+                          {"1024", "768", 6, true, 0, 0, 1024, 768}};
     const int32_t savedLayout = LayoutVariant;
+    HostPanel window(&top, 102, 0, 820, 768);
+    window.SetVisible(true);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.screenWidth) + " " + std::to_string(c.layout));
-        panel = std::make_unique<RecordingCountersPanel>(host.get(), 0, 0, 480, 800);
+        gcn::Container* menu = c.windowed ? static_cast<gcn::Container*>(&window) : host.get();
+        panel = std::make_unique<RecordingCountersPanel>(menu, 0, 0, 480, 800);
         app->SetParam("ScreenW", c.screenWidth);
+        app->SetParam("ScreenH", c.screenHeight);
         LayoutVariant = c.layout;
         Open(1);
         panel->messages.clear();
@@ -376,7 +385,11 @@ TEST_F(CountersPage, DetailsShowTheTotalsLogLaterAndKeepIt)
         ASSERT_NE(log, nullptr);
         EXPECT_EQ(log->getX(), c.x);
         EXPECT_EQ(log->getY(), c.y);
-        EXPECT_EQ(log->getParent(), host.get()) << "a child of the page's parent";
+        EXPECT_EQ(log->getWidth(), c.w);
+        EXPECT_EQ(log->getHeight(), c.h);
+        // A window would cut the log (at 102 on the screen, 820 wide): the screen holds it then.
+        EXPECT_EQ(log->getParent(), c.windowed ? &top : static_cast<gcn::Container*>(host.get()))
+            << "a child of the page's parent, or of the window's";
         EXPECT_EQ(panel->messages, (std::vector<std::string>{"|Please wait...||100"}));
         Step(TCountersPanel::kTotalsDelayMs - 1);
         EXPECT_FALSE(log->isVisible());

@@ -265,7 +265,9 @@ TEST_F(DeviceStatus, BillVersionRowTemperaturesAndVoltages)
     t = Read();
     EXPECT_EQ(t.cells[3][4], "");
     EXPECT_TRUE(t.visible[4]);
-    EXPECT_EQ(t.cells[4][0], std::string(16, 'w') + "  ");
+    // Named, right under the Bills row: a version on a line of its own read as no device's.
+    EXPECT_EQ(t.cells[4][0], "Version");
+    EXPECT_EQ(t.cells[4][1], std::string(16, 'w'));
 
     using stations::Shade;
     const struct {

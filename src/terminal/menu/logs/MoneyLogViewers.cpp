@@ -178,6 +178,7 @@ TParamLogPanel::TParamLogPanel(gcn::Container* parent, int x, int y, int width, 
     mpGrid->AddSimpleColumn(Text(801, "Time"), "OP_TIME", 180, 0, false);
     mpGrid->AddSimpleColumn(Text(807, "Client"), "CLIENT", 102, 0, false);
     mpGrid->AddSimpleColumn(Text(808, "Message"), "P_MESSAGE", -1, 0, false);
+    ShowWholeTextOf(2);
 }
 
 std::string TParamLogPanel::TitleText() const

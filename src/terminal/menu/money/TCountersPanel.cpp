@@ -25,6 +25,7 @@
 #include <guichan/actionevent.hpp>
 #include <guichan/graphics.hpp>
 
+#include <algorithm>
 #include <ctime>
 
 namespace {
@@ -415,13 +416,21 @@ void TCountersPanel::action(const gcn::ActionEvent& event)
     if (id == "btnHelp") {
         Hide();
         if (mpTotalsLog == nullptr) {
+            // The log covers the screen as the menu's own totals do: a menu drawn as a window in
+            // the middle of a smaller screen (820 wide at 102 on a 1024x768 one) would cut it, so
+            // there it lies in the menu's parent, at most the screen's size.
             auto* area = dynamic_cast<gcn::Container*>(getParent());
+            if (area != nullptr && area->getParent() != nullptr && area->getWidth() < area->getParent()->getWidth())
+                area = dynamic_cast<gcn::Container*>(area->getParent());
+            const int screenWidth = static_cast<int>(CountersParamInt("ScreenW", 0));
+            const int screenHeight = static_cast<int>(CountersParamInt("ScreenH", 0));
             int lx = 0, ly = 0;
-            if (CountersParamInt("ScreenW", 0) == 1920) {
+            if (screenWidth == 1920) {
                 lx = 320;
                 ly = LayoutVariant == kCountersQuendo ? 8 : 28;
             }
-            mpTotalsLog = std::make_unique<TTotalsAllLog>(area, lx, ly, 1280, 1024);
+            mpTotalsLog = std::make_unique<TTotalsAllLog>(area, lx, ly, screenWidth > 0 ? std::min(1280, screenWidth) : 1280,
+                                                          screenHeight > 0 ? std::min(1024, screenHeight) : 1024);
         }
         if (mpTotalsTask == nullptr && gApplication != nullptr) {
             auto* task = new wsfwk_sdl2::TtthMember<TCountersPanel, void>(

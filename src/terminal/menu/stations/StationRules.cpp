@@ -209,9 +209,9 @@ DeviceTable ReadDeviceTable(const std::string& statusDir, const FirstLine& read,
         row[3] = read(statusDir, p + ".status");
         row[4] = read(statusDir, p + ".version");
     }
-    // A long bill version gets a row of its own.
+    // A long bill version gets a row of its own, right under the Bills row and named.
     const std::string billVersion = t.cells[3][4];
-    t.cells[4] = {billVersion + "  ", "", "", "", ""};
+    t.cells[4] = {text(1789, "Version"), billVersion, "", "", ""};
     t.longBillVersion = billVersion.size() > 15;
     if (t.longBillVersion)
         t.cells[3][4].clear();

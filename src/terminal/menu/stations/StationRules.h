@@ -87,7 +87,9 @@ struct DeviceTable {
     std::array<std::array<std::string, kColumns>, kRows> cells{};
     std::array<bool, kRows> visible{};
     std::array<Shade, kRows> shade{};
-    bool longBillVersion = false;   // row 4 holds the bill version (it is longer than 15 characters)
+    // Row 4 holds the bill version (it is longer than 15 characters): "Version" under the Bills
+    // row's name, the version in the cells beside it.
+    bool longBillVersion = false;
 };
 // The names of the rows and headers as the message table gives them: (id, default) → text.
 using MessageText = std::function<std::string(int id, const std::string& defaultText)>;
