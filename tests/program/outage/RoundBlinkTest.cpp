@@ -380,11 +380,13 @@ protected:
                                   "RESTART may solve", "can not register in game"})
             EXPECT_EQ(during.find(fault), std::string::npos) << "\"" << fault << "\"" << Tail();
         if (lost != std::string::npos && back > lost) {
-            // One box while the database was away: the lock's, said once.
+            // One box while the database was away: the lock's, said once and not flipped to another
+            // (a bet's box the auto-play raised as the loss was found may come before it).
             const std::string outage = From(lost).substr(0, back - lost);
+            const size_t lockBox = outage.find("Player screen: message box: --- DATABASE CONNECTION LOST ---");
             size_t boxes = 0;
-            for (size_t p = outage.find("Player screen: message box: "); p != std::string::npos;
-                 p = outage.find("Player screen: message box: ", p + 1))
+            for (size_t p = outage.find("Player screen: message box: ", lockBox == std::string::npos ? 0 : lockBox);
+                 p != std::string::npos; p = outage.find("Player screen: message box: ", p + 1))
                 ++boxes;
             EXPECT_LE(boxes, 1u) << outage;
             size_t lines = 0;
