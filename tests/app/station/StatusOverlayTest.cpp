@@ -8,6 +8,7 @@
 #include "TestLayout.h"
 
 #include "app/TSystemGUI.h"
+#include "db/ILangMessageSource.h"
 #include "drv/cabinet/TCabinetMoneyAcceptor.h"
 #include "drv/cabinet/TCabinetSystemDevices.h"
 #include "fwk/core/TAction.h"
@@ -81,6 +82,13 @@ public:
     bool IsAuthenticated(bool) override { return authenticated.load(); }
     std::atomic<int32_t> key{-1};
     std::atomic<bool> authenticated{false};
+};
+
+// The message tables' stand-in: every text is its default (the action messages need a source).
+class DefaultTexts : public wsfwk_sdl2::TAppModule, public ILangMessageSource {
+public:
+    int32_t Load(void*) override { return 0; }
+    std::string GetMessage(int32_t, const std::string& defaultText, int32_t) override { return defaultText; }
 };
 
 class ScriptedClient : public TAnyGameClient {
@@ -212,6 +220,8 @@ protected:
                                   e.create = [this](TRaravizeStandaloneApp&) { return keys = new ScriptedKeys(); };
                               else if (e.name == "GameClient1")
                                   e.create = [this](TRaravizeStandaloneApp&) { return client = new ScriptedClient(); };
+                              else if (e.name == "LangMessages1" && defaultTexts)
+                                  e.create = [](TRaravizeStandaloneApp&) { return new DefaultTexts(); };
                           }
                           return roster;
                       };
@@ -386,6 +396,7 @@ protected:
     ScriptedClient* client = nullptr;
     TRNGManager* wheels = nullptr;
     std::atomic<bool> wheelOffered{true};   // the wheel manager's reads find the simulator's wheel
+    bool defaultTexts = false;              // a message source giving the defaults (set before Start)
 };
 
 // ---- the payout box -------------------------------------------------------------------------------
@@ -644,6 +655,49 @@ TEST_F(PlayerScreenAtRunTime, StationStateLockBeforeLostLinkBeforeErrorPhaseAndT
         for (const auto& later : Collect(gui, 3))
             EXPECT_EQ(later.lines[0], "--- TEST LOCK ---");
         OnMain([&] { client->GetLocks().Unlock(77); });
+    }, false);
+}
+
+// One box for one state: while a lock's box stands, an error state's reminder (every 1.5 s) does not
+// flip the box to its own text and back; once nothing stops play the reminder shows.
+TEST_F(PlayerScreenAtRunTime, AnErrorStatesReminderLeavesTheLockBoxStanding)
+{
+    defaultTexts = true;
+    Start("KORVA", false);
+    Run([&](TSystemGUI& gui) {
+        SelectWheel();
+        SetPhase(22, 0);
+        OnMain([&] {
+            client->GetLocks().AddLock(5, 77, TLocks::ADD_REPLACE, "Test lock", 0, "Station stopped. Please wait.");
+            client->GetLocks().Lock(77);
+        });
+        NextMessage(gui, "--- TEST LOCK ---");
+        ASSERT_TRUE(stationtest::WaitFor([&] { return gui.IsStationStateShown(); }));
+        const uint64_t mark = gui.GetShownMessageCount();
+        for (int reminder = 0; reminder < 3; ++reminder)
+            app->PostAction("SAOnUnregisterError", nullptr, wsfwk_sdl2::AHT_ANY);
+        Collect(gui, 6);
+        // The reminder's box is the one shown for 2 s (the lock's for 1 s).
+        for (const auto& m : ShownSince(gui, mark))
+            EXPECT_TRUE(m.lines[0] == "--- TEST LOCK ---" && m.ms == 1000)
+                << "the box flipped to: " << m.lines[0] << " | " << m.lines[1] << " (" << m.ms << " ms)";
+        EXPECT_GE(ShownSince(gui, mark).size(), 6u);
+
+        OnMain([&] { client->GetLocks().Unlock(77); });
+        ASSERT_TRUE(stationtest::WaitFor([&] { return !gui.IsStationStateShown(); }));
+        const uint64_t free = gui.GetShownMessageCount();
+        app->PostAction("SAOnUnregisterError", nullptr, wsfwk_sdl2::AHT_ANY);
+        EXPECT_TRUE(stationtest::WaitFor([&] {
+            for (const auto& m : ShownSince(gui, free))
+                if (m.ms == 2000)
+                    return true;
+            return false;
+        })) << "the reminder's box never came with nothing else standing; " << [&] {
+            std::string seen;
+            for (const auto& m : ShownSince(gui, free))
+                seen += m.lines[0] + "|" + m.lines[1] + "|" + std::to_string(m.ms) + "; ";
+            return seen;
+        }();
     }, false);
 }
 

@@ -68,7 +68,7 @@ int TRaravizeClient::RegisterClient(int64_t gameId)
         // The step failed or was not run (no database): that says nothing about a registration.
         Logf(LOG_ERROR, gameId, "Registration in game %ld got no answer from the database (CODE:%d); not registered yet.",
              L(gameId), answer);
-        return -3;
+        return kRegistrationStepFailed;
     }
     if (answer != 0) {
         Logf(LOG_ERROR, gameId, "Trying to register in game %ld, but seems that I am(%s) already registred in %ld! Return CODE:%d",

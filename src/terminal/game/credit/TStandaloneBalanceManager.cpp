@@ -386,12 +386,37 @@ void TStandaloneBalanceManager::KeepInDoubt(const TaskResult<int>& booking)
     mInDoubt.push_back(booking);
 }
 
+void TStandaloneBalanceManager::KeepUnanswered(uint64_t booking)
+{
+    if (!mpDBManager)
+        return;
+    // A task that does nothing, queued behind the unanswered work: its outcome is the database's
+    // first answer (or the manager's stop).
+    TaskResult<int> probe = mpDBManager->Submit<TGameDBSrv, int>(
+        [](TGameDBSrv*, ledgertask::Stmt&, ledgertask::Tr&) { return 0; }, -1, false, false);
+    Logf(LOG_ERROR, LogCode(),
+         "A booking was taken back unrun (task %" PRIu64 "): the database left the work before it unanswered; nothing "
+         "was booked, and the round waits until the database answers",
+         booking);
+    std::lock_guard<std::mutex> lock(mInDoubtMutex);
+    mUnanswered.push_back(probe);
+}
+
 bool TStandaloneBalanceManager::HasBookingsInDoubt()
 {
     size_t known = 0;
     bool left = false;
     {
         std::lock_guard<std::mutex> lock(mInDoubtMutex);
+        for (auto it = mUnanswered.begin(); it != mUnanswered.end();) {
+            if (it->Outcome() == TaskOutcome::NotKnownYet) {
+                ++it;
+                continue;
+            }
+            Logf(LOG_WARN, LogCode(), "The database answers again (task %" PRIu64 "): the round goes on", it->Id());
+            it = mUnanswered.erase(it);
+            ++known;
+        }
         for (auto it = mInDoubt.begin(); it != mInDoubt.end();) {
             if (it->Outcome() == TaskOutcome::NotKnownYet) {
                 ++it;
@@ -402,7 +427,7 @@ bool TStandaloneBalanceManager::HasBookingsInDoubt()
             it = mInDoubt.erase(it);
             ++known;
         }
-        left = !mInDoubt.empty();
+        left = !mInDoubt.empty() || !mUnanswered.empty();
     }
     // What the booking did to the balance meters is the database's: the credits are read again.
     if (known > 0 && mpClient)

@@ -208,6 +208,9 @@ private:
     // The caller runs on the main or draw thread, which never wait for the database without a bound.
     static bool OnPlayerThread();
     void KeepInDoubt(const TaskResult<int>& booking);
+    // A booking taken back unrun because the database did not answer within the bound: in doubt
+    // (the round waits) until a task queued after it has an answer.
+    void KeepUnanswered(uint64_t booking);
     // At start-up: compares the meters that never reset with the station's money rows and logs
     // every difference once (the money is not changed).
     void CheckMetersAgainstRows();
@@ -275,5 +278,6 @@ private:
     std::mutex mConfirmMutex;
     std::mutex mInDoubtMutex;
     std::vector<TaskResult<int>> mInDoubt;   // under mInDoubtMutex
+    std::vector<TaskResult<int>> mUnanswered;   // the probes after unanswered bookings, under mInDoubtMutex
     bool mLoaded = false;
 };
