@@ -8,7 +8,8 @@ namespace dbparams {
 Parameter GetSpecificParam(TDBManager& manager, const std::string& client, const std::string& name, unsigned waitMs,
                            bool* known)
 {
-    TaskResult<Parameter> r = manager.ExecuteChecked<TGameDBSrv, Parameter>(
+    // Copies: on the main thread the read ends at its bound even while it runs.
+    TaskResult<Parameter> r = manager.ExecuteOnCopies<TGameDBSrv, Parameter>(
         [client, name](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
             return p->_GetParamForIP(client, name, 11);
         },

@@ -213,6 +213,24 @@ public:
         return r;
     }
 
+    // ExecuteChecked for a task that holds copies of all it uses: a wait without a bound on the main
+    // or draw thread ends at the station's bound also while the task runs (it is not let go, and
+    // goes on by itself: NotKnownYet).
+    template <class P, class R, class F>
+    TaskResult<R> ExecuteOnCopies(F&& task, const R& def, unsigned waitMs, bool batch = false,
+                                  bool inTransaction = true, bool readCommitted = false)
+    {
+        TaskResult<R> r = SubmitBound<R>(Bind<P, R>(std::forward<F>(task)), def, {}, batch, inTransaction, readCommitted);
+        if (r.Id() == 0) return r;
+        if (waitMs != 0 || !OnGuiThread()) {
+            WaitForTask(r.Id(), waitMs);
+            return r;
+        }
+        const unsigned bound = ownConnection.load() ? BoundedWaitMs() : callerWaitMs.load();
+        if (WaitUntilFinished(r.Id(), bound) != 1) NoteGuiWaitBounded(r.Id(), bound);
+        return r;
+    }
+
     // Settings the owner sets directly (see the class comment).
     std::atomic<bool> ownConnection{true};
     std::atomic<unsigned> connectWaitMs{500};

@@ -211,6 +211,55 @@ TEST_F(LinkFixture, TheMainThreadAskingWithoutABoundIsAnsweredWithinTheStationsB
     EXPECT_EQ(Rows("given up"), 0) << "a task the main thread stopped waiting for is never run";
 }
 
+// The server falls silent (not yet found lost) with the main thread's own parameter read already
+// running, its request unanswered. The read holds copies only, so the main thread goes on at the
+// station's bound with the default instead of waiting for the request's time-out; once the server
+// answers, the same read gets the value.
+TEST_F(LinkFixture, AMainThreadReadWhoseOwnRequestIsHeldEndsAtTheStationsBound)
+{
+    stationtest::BareApp app;   // the test's thread is its main thread
+    app.SetState(wsfwk_sdl2::TApplication::AS_RUNNING);
+    mgr->requestTimeoutMs = 120000;
+    mgr->callerWaitMs = 300;
+    {
+        auto tr = IBPP::TransactionFactory(check);
+        tr->Start();
+        auto st = IBPP::StatementFactory(check, tr);
+        st->ExecuteImmediate("UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE) "
+                             "VALUES ('WHEEL_T', 'SOFTWARE_VERSION', '7.1') MATCHING (CLIENT_IP, ATTR_NAME)");
+        st.clear();
+        tr->Commit();
+    }
+    ASSERT_EQ(Book("before").WaitFor(BoundMs()), TaskOutcome::Committed);
+    link->SetMode(TcpForwarder::Mode::Silent);   // the next read is taken at once and its request held
+
+    // Should the read wait for its answer, the server answers after the test's bound: the test
+    // fails instead of hanging.
+    std::atomic<bool> rescued{false};
+    stationtest::Gate returned("the read to return");
+    std::thread rescue([&] {
+        if (returned.Wait(BoundMs())) return;
+        rescued = true;
+        link->SetMode(TcpForwarder::Mode::Pass);
+    });
+    bool known = true;
+    const auto t0 = std::chrono::steady_clock::now();
+    const Parameter held = dbparams::GetSpecificParam(*mgr, "WHEEL_T", "SOFTWARE_VERSION", 0, &known);
+    const auto took = std::chrono::steady_clock::now() - t0;
+    returned.Open();
+    rescue.join();
+    EXPECT_FALSE(rescued.load()) << "the main thread waited for the server's answer";
+    EXPECT_LT(took, stationtest::Bound(5000)) << "the main thread waited on";
+    EXPECT_TRUE(held.IsNull());
+    EXPECT_FALSE(known);
+    EXPECT_TRUE(mgr->IsConnected()) << "the silence is not found lost yet";
+
+    link->SetMode(TcpForwarder::Mode::Pass);
+    mgr->callerWaitMs = static_cast<unsigned>(BoundMs());
+    EXPECT_EQ(dbparams::GetSpecificParam(*mgr, "WHEEL_T", "SOFTWARE_VERSION", 0, &known).AsString(), "7.1");
+    EXPECT_TRUE(known);
+}
+
 TEST_F(LinkFixture, StopDuringAnOutageEndsWithinItsBoundAndTellsTheQueuedTasks)
 {
     mgr->stopWaitMs = 300;

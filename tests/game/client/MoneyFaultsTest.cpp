@@ -289,40 +289,54 @@ TEST_F(RoundWhileAway, TheRoundsBookingReturnsAtOnceAndTheRoundIsSettledOnceOnTh
 }
 
 // A server fallen silent, not yet found lost (its request time-out is longer than the main thread's
-// bound), leaves the work queued before the win unanswered, and the win's booking is taken back
-// unrun at the bound. That is no refusal (which would tilt the station until a restart): the
-// client says the round waits for the database, and once it answers the round is settled once.
-TEST_F(RoundWhileAway, AWinLeftUnansweredBySilentDatabaseWaitsForItAndIsPaidOnce)
+// bound), holds the win's booking: either the work queued before it is left unanswered and the
+// booking is taken back unrun at the bound, or the booking's own task is already running, its
+// request unanswered. Neither holds the main thread past its bound, and neither is a refusal
+// (which would tilt the station until a restart): the client says the round waits for the
+// database, and once it answers the round is settled once.
+TEST_F(RoundWhileAway, AWinHeldBySilentDatabaseDoesNotHoldTheCallerAndIsPaidOnce)
 {
-    Start();
-    Give(kCashable, 100);
-    int64_t game = 0;
-    ASSERT_NO_FATAL_FAILURE(OpenRoundWithBet(30, &game));
-    ASSERT_EQ(client->SaveBets(), 0);
-    const unsigned callerWait = manager->callerWaitMs.load();
-    manager->requestTimeoutMs = 600000;   // found lost by nobody while the test looks
-    manager->callerWaitMs = 300;
-    link->SetMode(stationtest::TcpForwarder::Mode::Silent);
-    manager->ExecuteAsync<TGameDBSrv>([](TGameDBSrv*, auto&, auto&) {});   // held by the silent server
-    int64_t answer = 0;
-    EXPECT_TRUE(ReturnsWithTheDatabaseAway([&] { answer = client->CalculateWins(1); }))
-        << "the main thread waited for the database";
-    EXPECT_LT(answer, 0) << "nothing booked";
-    EXPECT_TRUE(manager->IsConnected()) << "the link still counts as up";
-    EXPECT_TRUE(client->IsRoundHeldForDatabase()) << "a win left unanswered is no refusal";
-    EXPECT_TRUE(client->IsRoundHeldForDatabase()) << "still held at a second look";
+    const struct {
+        const char* name;
+        bool workBefore;   // an unanswered task ahead of the win's; else the win's own task runs
+    } cases[] = {
+        {"the work before the win unanswered", true},
+        {"the win's own task running", false},
+    };
+    const std::string base = station;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartAs(base + "_" + std::to_string(static_cast<int>(&c - cases)));
+        Give(kCashable, 100);
+        int64_t game = 0;
+        ASSERT_NO_FATAL_FAILURE(OpenRoundWithBet(30, &game));
+        ASSERT_EQ(client->SaveBets(), 0);
+        const unsigned callerWait = manager->callerWaitMs.load();
+        manager->requestTimeoutMs = 600000;   // found lost by nobody while the test looks
+        manager->callerWaitMs = 300;
+        link->SetMode(stationtest::TcpForwarder::Mode::Silent);
+        if (c.workBefore)
+            manager->ExecuteAsync<TGameDBSrv>([](TGameDBSrv*, auto&, auto&) {});   // held by the silent server
+        int64_t answer = 0;
+        EXPECT_TRUE(ReturnsWithTheDatabaseAway([&] { answer = client->CalculateWins(1); }))
+            << "the main thread waited for the database";
+        EXPECT_LT(answer, 0) << "nothing booked yet";
+        EXPECT_TRUE(manager->IsConnected()) << "the link still counts as up";
+        EXPECT_TRUE(client->IsRoundHeldForDatabase()) << "a win left unanswered is no refusal";
+        EXPECT_TRUE(client->IsRoundHeldForDatabase()) << "still held at a second look";
 
-    // The held request is cut; the database answers again.
-    manager->requestTimeoutMs = 1000;
-    link->SetMode(stationtest::TcpForwarder::Mode::Pass);
-    ASSERT_TRUE(stationtest::WaitFor([&] { return !client->IsRoundHeldForDatabase(); })) << "held for good";
-    manager->callerWaitMs = callerWait;
-    Settle(1);   // as the client preparation does: red 1 wins, 30 on red pays 60
-    EXPECT_LE(Settle(1), -100) << "settled: a second look finds the win paid";
-    EXPECT_EQ(Transfers(game), (std::vector<std::string>{"bet 30/11", "win 60/11"}));
-    EXPECT_EQ(Meter(kCashable), 130);
-    EXPECT_EQ(Meter(kTotalWin), 60) << "the win counted once";
-    EXPECT_EQ(ledger->GetActiveRoundId(), 0u) << "nothing left open";
+        // The held request is cut; the database answers again.
+        manager->requestTimeoutMs = 1000;
+        link->SetMode(stationtest::TcpForwarder::Mode::Pass);
+        ASSERT_TRUE(stationtest::WaitFor([&] { return !client->IsRoundHeldForDatabase(); })) << "held for good";
+        manager->callerWaitMs = callerWait;
+        Settle(1);   // as the client preparation does: red 1 wins, 30 on red pays 60
+        EXPECT_LE(Settle(1), -100) << "settled: a second look finds the win paid";
+        EXPECT_EQ(Transfers(game), (std::vector<std::string>{"bet 30/11", "win 60/11"}));
+        EXPECT_EQ(Meter(kCashable), 130) << "the bet taken once, the win paid once";
+        EXPECT_EQ(Meter(kTotalWin), 60) << "the win counted once";
+        EXPECT_EQ(ledger->GetActiveRoundId(), 0u) << "nothing left open";
+    }
 }
 
 TEST_F(MoneyFaults, AWinThatCannotBeComputedPaysNothingAndKeepsTheRound)

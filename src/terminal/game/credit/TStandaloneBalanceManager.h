@@ -205,6 +205,15 @@ private:
     // database tells only once the link is back (HasBookingsInDoubt until then).
     template <class F>
     bool RunMoneyTask(F&& task, bool* inDoubt = nullptr);
+    // The same for a task that holds copies of all it uses (besides the manager's own members and
+    // what it shares through a shared pointer): on the main and draw threads the wait ends at the
+    // bound even while the task runs (a server fallen silent answers its request only when the
+    // watchdog cuts it). The task then goes on by itself, its outcome not known yet, and the
+    // booking counts as in doubt until the database tells it.
+    template <class F>
+    bool RunOwnMoneyTask(F task, bool* inDoubt = nullptr);
+    template <bool kOwnsItsData, class F>
+    bool RunMoneyTaskAs(F&& task, bool* inDoubt);
     // The caller runs on the main or draw thread, which never wait for the database without a bound.
     static bool OnPlayerThread();
     void KeepInDoubt(const TaskResult<int>& booking);

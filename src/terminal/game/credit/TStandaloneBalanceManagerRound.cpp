@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstdlib>
 #include <map>
+#include <memory>
 
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
@@ -55,13 +56,15 @@ bool TStandaloneBalanceManager::_CommitBetsInternal(const std::string& gameName,
     } kinds[] = {{credit::CASHABLE, mpClient->GetCashableCreditType(), "cashable"},
                  {credit::NON_RESTRICTED, mpClient->GetNonRestrictedCreditType(), "non-restricted"},
                  {credit::RESTRICTED, mpClient->GetRestrictedCreditType(), "restricted"}};
-    int result = -4;
-    const bool committed = RunMoneyTask([&](TGameDBSrv* p, ledgertask::Stmt&, ledgertask::Tr&) {
+    // The task owns copies of what it books: the main thread does not wait for it past its bound.
+    const auto result = std::make_shared<int>(-4);
+    const bool committed = RunOwnMoneyTask([this, result, kinds, bets, gameText = gameName, roundId,
+                                            station, word](TGameDBSrv* p, ledgertask::Stmt&, ledgertask::Tr&) {
         ScopedLock lock(&GetCreditsProperty());
-        result = -4;
+        *result = -4;
         for (const auto& k : kinds) {
             const int64_t value = bets.Get(k.kind);
-            const int r = p->transfer_credit(gameName, roundId, station, kGameAccount, value, k.type);
+            const int r = p->transfer_credit(gameText, roundId, station, kGameAccount, value, k.type);
             if (value <= 0 || r == 0)
                 continue;
             const CreditArray credits = GetCreditsProperty().Get();
@@ -84,7 +87,7 @@ bool TStandaloneBalanceManager::_CommitBetsInternal(const std::string& gameName,
                      ", cCreditRestricted=%" PRId64 "). Result=%d",
                      value, credits.Get(credit::RESTRICTED), r);
             Logf(LOG_CRITICAL, static_cast<int64_t>(roundId), "SaveBets. Bets cleared...");
-            result = -6;
+            *result = -6;
             throw RollbackTransaction("not enough credits");
         }
         // A meter that cannot be booked rolls the whole commit back (the booking throws).
@@ -94,10 +97,10 @@ bool TStandaloneBalanceManager::_CommitBetsInternal(const std::string& gameName,
         mpCounters->IncrementCounter(kGamesPlayed, 1);
         mpCounters->IncrementCounter(kGamesSincePowerUp, 1);
         mpCounters->IncrementCounter(kGamesSinceDoorClosure, 1);
-        result = 0;
+        *result = 0;
     });
-    if (!committed || result != 0) {
-        if (result == 0)
+    if (!committed || *result != 0) {
+        if (*result == 0)
             Logf(LOG_CRITICAL, static_cast<int64_t>(roundId), "SaveBets. The bets of round %" PRIu64
                  " were not booked; the commit was rolled back", roundId);
         mpClient->ClearBetCredit();
@@ -254,12 +257,15 @@ int64_t TStandaloneBalanceManager::_WinCreditsPayinInternal(const std::string& w
     // What of the win stays on the station counts as paid by the machine, by the kind of win.
     const CounterId keptMeter =
         jackpot ? kMachinePaidProgressive : (external ? kMachinePaidExternalBonus : kMachinePaidPaytable);
-    int result = -1;
-    const bool committed = RunMoneyTask([&](TGameDBSrv* p, ledgertask::Stmt&, ledgertask::Tr&) {
-        result = -1;
+    // The task owns copies of what it books (the joined work too): the main thread does not wait
+    // for it past its bound.
+    const auto booked = std::make_shared<int>(-1);
+    const bool committed = RunOwnMoneyTask([this, booked, amount, transferName, roundId, station, winType, kept,
+                                            keptMeter, also](TGameDBSrv* p, ledgertask::Stmt&, ledgertask::Tr&) {
+        *booked = -1;
         int r = mpCounters->IncrementWinsCounters(static_cast<uint64_t>(amount));
         r |= p->transfer_credit(transferName, roundId, kGameAccount, station, amount, winType);
-        result = r;
+        *booked = r;
         if (r != 0)
             throw RollbackTransaction("Error executing transfer");
         // Every meter of the win in the win's own transaction: a stop cannot separate them.
@@ -268,6 +274,7 @@ int64_t TStandaloneBalanceManager::_WinCreditsPayinInternal(const std::string& w
         if (also)
             also(amount);
     });
+    int result = *booked;
     if (committed)
         result = 0;
     else if (result == 0)

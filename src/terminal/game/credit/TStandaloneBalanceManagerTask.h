@@ -16,6 +16,18 @@ using Tr = IBPP::Ptr<IBPP::ITransaction>;
 template <class F>
 bool TStandaloneBalanceManager::RunMoneyTask(F&& task, bool* inDoubt)
 {
+    return RunMoneyTaskAs<false>(std::forward<F>(task), inDoubt);
+}
+
+template <class F>
+bool TStandaloneBalanceManager::RunOwnMoneyTask(F task, bool* inDoubt)
+{
+    return RunMoneyTaskAs<true>(std::move(task), inDoubt);
+}
+
+template <bool kOwnsItsData, class F>
+bool TStandaloneBalanceManager::RunMoneyTaskAs(F&& task, bool* inDoubt)
+{
     if (inDoubt)
         *inDoubt = false;
     if (!mpDBManager)
@@ -26,25 +38,38 @@ bool TStandaloneBalanceManager::RunMoneyTask(F&& task, bool* inDoubt)
     const bool bounded = OnPlayerThread();
     const unsigned bound = bounded ? mpDBManager->BoundedWaitMs() : 0;
     const int64_t startedMs = MyUtils::SteadyMillis();
-    TaskResult<int> result = mpDBManager->ExecuteOnCallersData<TGameDBSrv, int>(
-        [&task](TGameDBSrv* p, ledgertask::Stmt& st, ledgertask::Tr& tr) {
-            task(p, st, tr);
-            return 0;
-        },
-        -1, bound);
+    TaskResult<int> result = [&] {
+        if constexpr (kOwnsItsData)
+            // Nothing of this frame is reached: a task still running at the bound goes on alone.
+            return mpDBManager->ExecuteChecked<TGameDBSrv, int>(
+                [fn = std::move(task)](TGameDBSrv* p, ledgertask::Stmt& st, ledgertask::Tr& tr) mutable {
+                    fn(p, st, tr);
+                    return 0;
+                },
+                -1, bound);
+        else
+            return mpDBManager->ExecuteOnCallersData<TGameDBSrv, int>(
+                [&task](TGameDBSrv* p, ledgertask::Stmt& st, ledgertask::Tr& tr) {
+                    task(p, st, tr);
+                    return 0;
+                },
+                -1, bound);
+    }();
     // A commit whose answer was lost is found out after the reconnection; the booking's effects
     // depend on it, so a caller that may wait waits for it.
     while (!bounded && result.Outcome() == TaskOutcome::NotKnownYet)
         result.WaitFor(1000);
-    // Found out after the reconnection: with the link back at once, within a second bound.
-    if (bounded && result.Outcome() == TaskOutcome::NotKnownYet)
+    // Found out after the reconnection: with the link back at once, within a second bound. A task
+    // still running on a link that counts as up (a silent server) has no answer to find out yet.
+    if (bounded && result.Outcome() == TaskOutcome::NotKnownYet && (!kOwnsItsData || !mpDBManager->IsConnected()))
         result.WaitFor(mpDBManager->callerWaitMs.load());
     if (result.Committed())
         return true;
     if (result.Outcome() == TaskOutcome::NotKnownYet) {
-        // The task's function no longer runs (the wait let it go); its commit's answer was lost, and
-        // what it booked is the database's to tell once the link is back. Until then the booking
-        // is in doubt, and the credits are read again when it is known.
+        // The task's function no longer runs on this frame's data (the wait let it go, or the task
+        // owns what it uses and may still run); its commit's answer was lost or is still to come,
+        // and what it booked is the database's to tell. Until then the booking is in doubt, and
+        // the credits are read again when it is known.
         KeepInDoubt(result);
         if (inDoubt)
             *inDoubt = true;
