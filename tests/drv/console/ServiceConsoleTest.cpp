@@ -13,6 +13,7 @@
 #include "sas/SASStartData.h"
 #include "sas/TStationSAS.h"
 #include "support/db/TestDatabase.h"
+#include "support/fwk/TempDir.h"
 #include "support/game/TestGameClient.h"
 #include "support/fwk/WaitFor.h"
 #include "fwk/util/ImageCache.h"
@@ -261,6 +262,7 @@ TEST_F(ServiceConsoleTest, AWatchedValueSetForTheStationAtTheConsoleIsAppliedByT
     Flush();
     TBets* bets = nullptr;
     TStationSAS* stationSas = nullptr;
+    const stationtest::TempDir oldGames("console-sas");   // where the SAS module writes its files
     // The start: the bets take their limits, the SAS module reads the machine and watches its values.
     const auto startGame = [&] {
         bets = new TBets();
@@ -269,6 +271,7 @@ TEST_F(ServiceConsoleTest, AWatchedValueSetForTheStationAtTheConsoleIsAppliedByT
         auto* client = dynamic_cast<stationtest::TestGameClient*>(app->FindModule("GameClient1"));
         ASSERT_NE(client, nullptr);
         (new NamedModule())->Register(app.get(), "MoneyAcceptor1", nullptr);
+        app->CreateParam("OldGamesDir", oldGames.path(), CACHE, "", "");
         stationSas = new TStationSAS(&client->GetLocks());
         ASSERT_EQ(stationSas->Register(app.get(), "SAS1", nullptr), 0);
         SASStartData start;
