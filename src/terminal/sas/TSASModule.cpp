@@ -364,19 +364,53 @@ int TSASModule::CashOut(uint64_t amount, int reason)
     mCashoutReason = reason;
     std::string priority;
     GetParamText("SAS_CASHOUT_PRIORITY", &priority);
-    // The player's own cash-out is refused, credit kept, while only a printer that cannot print
-    // stands in its way; a forced cash-out goes on to the attendant.
-    const auto refused = [&] { return reason == 1 && RefuseCashOutForPrinter(); };
     if (priority == "AFT") {
-        if (!PayOutViaAFT(amount, reason == 2) && !PayOutViaTicket(amount) && !refused())
-            HandpayRequest(amount, reason);
+        if (!PayOutViaAFT(amount, reason == 2) && !PayOutViaTicket(amount))
+            PayOutByCabinet(amount, reason);
     } else if (priority == "TICKET") {
-        if (!PayOutViaTicket(amount) && !PayOutViaAFT(amount, reason == 2) && !refused())
-            HandpayRequest(amount, reason);
+        if (!PayOutViaTicket(amount) && !PayOutViaAFT(amount, reason == 2))
+            PayOutByCabinet(amount, reason);
     } else {
         HandpayRequest(amount, reason);
     }
     return 1;
+}
+
+void TSASModule::PayOutByCabinet(uint64_t credits, int reason)
+{
+    // A win above the cash-out limit is the attendant's to pay; the player's own cash-out takes
+    // the cabinet's coins first.
+    if (reason == 1 && OnHopperPayoutRequest(credits)) {
+        Logf(sas::kLogPlain, 0, "Paying OUT via hoppers.");
+        // Nothing of it waits for the host any more.
+        AFTUnlockRequest();
+        OnAFTUnlockRequest();
+        return;
+    }
+    // The player's own cash-out is refused, credit kept, while only a printer that cannot print
+    // stands in its way; a forced cash-out goes on to the attendant.
+    if (reason == 1 && RefuseCashOutForPrinter()) {
+        if (GetAFTLockStatus() == kAFTLockPending)
+            AFTUnlockRequest();
+        return;
+    }
+    HandpayRequest(credits, reason);
+}
+
+void TSASModule::PayOutAfterHost(uint64_t credits, int reason)
+{
+    if (PayOutViaTicket(credits))
+        return;
+    ++mCabinetQueued;
+    RunQueued([this, credits, reason] {
+        PayOutByCabinet(credits, reason);
+        --mCabinetQueued;
+    });
+}
+
+bool TSASModule::IsCashoutUnderWay()
+{
+    return mState.GetTicketCashoutCredits() != 0 || mCabinetQueued.load() > 0;
 }
 
 bool TSASModule::RefuseCashOutForPrinter()

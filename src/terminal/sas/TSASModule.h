@@ -122,9 +122,25 @@ public:
     uint64_t GetHandpayAmount() override;
     int GetHandpayType() override;
     // The station cashes out (reason 1 the cash-out button, 2 the cash-out limit) by
-    // "SAS_CASHOUT_PRIORITY": "AFT" (host, then ticket, then handpay), "TICKET" (ticket, host,
-    // handpay), anything else a handpay. Nothing while a win waits for the host (0); else 1.
+    // "SAS_CASHOUT_PRIORITY": "AFT" (host, then ticket), "TICKET" (ticket, host), then what the
+    // cabinet has (PayOutByCabinet); anything else a handpay. Nothing while a win waits for the
+    // host (0); else 1.
     virtual int CashOut(uint64_t amount, int reason);
+    // Main thread: what is left when neither the host nor a ticket takes a cash-out: the player's
+    // own (reason 1) by the hoppers when the station has some that pay, else refused while only a
+    // printer that cannot print stands in its way; else a handpay.
+    void PayOutByCabinet(uint64_t credits, int reason);
+    // A cash-out the host did not take up (no answer in time, or its transfer refused): a ticket
+    // when one can be printed now (a printer not ready at the press may be by now), else
+    // PayOutByCabinet on the main thread. Any thread (the AFT worker).
+    void PayOutAfterHost(uint64_t credits, int reason);
+    // Main thread: the station's hoppers (or recycler) pay the credits; false when none can. The
+    // default has none.
+    virtual bool OnHopperPayoutRequest(uint64_t /*credits*/) { return false; }
+    // A cash-out is being paid otherwise than by the host (a ticket's pay-out, a handpay asked for
+    // or under way): a transfer from the station to the host now could take the same credit a
+    // second time. Any thread.
+    virtual bool IsCashoutUnderWay();
     // The player's cash-out that only a ticket could pay while the printer cannot print: refused
     // before any credit is taken, the transaction lock released and the player told the reason
     // (OnCashOutRefused). False when the printer is not why.
@@ -418,6 +434,8 @@ protected:
     uint64_t mHandpayAmount = 0;
     int mHandpayType = 0;
     std::atomic<int> mCashoutReason{0};
+    // Cash-outs handed to the main thread (PayOutAfterHost, HandpayRequest) and not yet run.
+    std::atomic<int> mCabinetQueued{0};
 
     mutable std::mutex mAftMutex;   // the AFT lock status and the printer state
     uint8_t mAFTLockStatus = kAFTNotLocked;

@@ -100,6 +100,10 @@ public:
     // Hands the amount (0: the cash-out amount) to the attendant; with nothing that could be
     // handed over, the AFT lock the request asked for is given up.
     void OnHandpayRequest(uint64_t amount, int kind) override;
+    // The ledger's hoppers, when the station has some that pay cash-outs.
+    bool OnHopperPayoutRequest(uint64_t credits) override;
+    // Also while the attendant pays a cash-out handpay the host link asked for.
+    bool IsCashoutUnderWay() override;
     bool HasBetsOnTable() override;
     // The three idle flags, and the operator menu not on screen.
     bool IsIdle() override;

@@ -38,6 +38,14 @@ using credit::CreditArray;
 // into and out of its kind, one money type refused on demand.
 class BookingLedger : public stationtest::RecordingBalanceManager, public IAttendantLedger {
 public:
+    bool StartHopperPayout(int64_t credits) override
+    {
+        if (hoppers)
+            hopperPayouts.push_back(credits);
+        return hoppers;
+    }
+    bool hoppers = false;
+    std::vector<int64_t> hopperPayouts;
     int64_t GetCashoutAmount(bool) override
     {
         const CreditArray c = GetCredits();
@@ -419,13 +427,58 @@ TEST_F(SasHooks, TheHandpayOfACashOutReleasesTheTransactionLockWhenItEnds)
             sas->AFTLockRequest(2);
         app->ExecuteDeferredMethods();
         ASSERT_TRUE(locks.IsLocked(TSASModule::kTransactionPending));
+        EXPECT_EQ(sas->IsCashoutUnderWay(), r.cashOut) << "the host's transfers from the station wait for it";
         app->PostAction(r.end, reinterpret_cast<void*>(static_cast<intptr_t>(120)));
         Drain();
+        EXPECT_FALSE(sas->IsCashoutUnderWay());
         EXPECT_EQ(locks.IsLocked(TSASModule::kTransactionPending), !r.released);
         EXPECT_EQ(sas->GetAFTLockStatus(), r.released ? TSASModule::kAFTNotLocked : TSASModule::kAFTLockPending);
         sas->AFTUnlockRequest();
         app->ExecuteDeferredMethods();
         ASSERT_FALSE(locks.IsLocked(TSASModule::kTransactionPending));
+    }
+}
+
+// A player's cash-out that neither the host nor a ticket can take goes to the station's hoppers
+// when the ledger has some that pay: nothing is pending with the host any more (the transaction
+// lock goes) and no attendant is called. A win over the cash-out limit, and a station without
+// such hoppers, go to the attendant.
+TEST_F(SasHooks, ACashOutNeitherTheHostNorATicketTakesGoesToTheHoppers)
+{
+    TLocks& locks = client->GetLocks();
+    sas->CreateParam("SAS_CASHOUT_PRIORITY", "AFT", true, 1);
+    sas->CreateParam("AFT_SUPPORTED", "0", true, 1);
+    sas->CreateParam("TICKET_VALIDATION", "0", true, 1);
+    Credits(500, 0, 0);
+    struct Row {
+        const char* what;
+        bool hoppers;
+        int reason;
+        std::vector<int64_t> byHoppers;
+        size_t handpays;
+    };
+    const Row rows[] = {
+        {"the player's cash-out, hoppers that pay", true, 1, {500}, 0},
+        {"a win over the cash-out limit", true, 2, {}, 1},
+        {"no hoppers that pay", false, 1, {}, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        client->ledger->hoppers = r.hoppers;
+        client->ledger->hopperPayouts.clear();
+        const size_t before = keys->Handpays().size();
+        locks.Lock(TSASModule::kTransactionPending);   // as the ledger hands the cash-out over
+        EXPECT_EQ(sas->CashOut(500, r.reason), 1);
+        app->ExecuteDeferredMethods();
+        EXPECT_EQ(client->ledger->hopperPayouts, r.byHoppers);
+        EXPECT_EQ(keys->Handpays().size() - before, r.handpays);
+        if (!r.byHoppers.empty()) {
+            EXPECT_FALSE(locks.IsLocked(TSASModule::kTransactionPending));
+            EXPECT_EQ(sas->GetAFTLockStatus(), TSASModule::kAFTNotLocked);
+        }
+        sas->AFTUnlockRequest();
+        app->ExecuteDeferredMethods();
+        locks.Unlock(TSASModule::kTransactionPending);
     }
 }
 
