@@ -63,6 +63,9 @@ public:
         kPrinterHeadUp = 3,
         kPrinterChassisOpen = 4,
         kPrinterNotReady = 5,
+        // Not the printer's: a ticket cannot have its validation number (system validation with
+        // the host away, or the host sent none).
+        kTicketValidationMissing = 6,
     };
 
     // Registers the parameters; with the client's lock table, the lock group, its four locks and
@@ -128,8 +131,13 @@ public:
     virtual int CashOut(uint64_t amount, int reason);
     // Main thread: what is left when neither the host nor a ticket takes a cash-out: the player's
     // own (reason 1) by the hoppers when the station has some that pay, else refused while only a
-    // printer that cannot print stands in its way; else a handpay.
-    void PayOutByCabinet(uint64_t credits, int reason);
+    // ticket that cannot be printed now stands in its way (RefuseCashOutForPrinter, ticketFault
+    // when the printer itself can print); else a handpay.
+    void PayOutByCabinet(uint64_t credits, int reason, PrinterFault ticketFault = kPrinterCanPrint);
+    // A ticket's cash-out that got no validation number (the ticketing worker's refusal): the
+    // player's own as PayOutByCabinet with kTicketValidationMissing, on the main thread; any
+    // other a handpay of the cash-out amount. Any thread.
+    void PayOutWithoutValidation(uint64_t credits, int reason);
     // A cash-out the host did not take up (no answer in time, or its transfer refused): a ticket
     // when one can be printed now (a printer not ready at the press may be by now), else
     // PayOutByCabinet on the main thread. Any thread (the AFT worker).
@@ -143,8 +151,11 @@ public:
     virtual bool IsCashoutUnderWay();
     // The player's cash-out that only a ticket could pay while the printer cannot print: refused
     // before any credit is taken, the transaction lock released and the player told the reason
-    // (OnCashOutRefused). False when the printer is not why.
-    bool RefuseCashOutForPrinter();
+    // (OnCashOutRefused). The printer's own fault first; with a printer that can print, why
+    // (a validation number not obtained), or kTicketValidationMissing while system validation
+    // waits for a host link that is down. False when tickets are off or nothing of the ticket's
+    // stands in the way.
+    bool RefuseCashOutForPrinter(PrinterFault why = kPrinterCanPrint);
     // The station tells the player; the base only logs.
     virtual void OnCashOutRefused(PrinterFault /*fault*/) {}
     // In-house transfers on, the link up and the credits within "AFT_MAX_PAY_OUT" (logged when not).

@@ -477,10 +477,12 @@ TEST_F(AftEngine, CashOutGoesToTheHostThenATicketThenTheAttendant)
     EXPECT_EQ(module->GetStateStore()->GetTicketCashoutCredits(), 40u) << "left to a ticket";
 }
 
-// A cash-out the host does not take up goes on through the cabinet's means: a ticket when one can
-// be printed by the time the host's 8 s have passed (also when the printer was not ready yet at
-// the press, as in the station's first seconds), else the hoppers when they pay, else the
-// player's cash-out is refused while only a printer that cannot print stands in its way, else the
+// A cash-out the host does not take up goes on through the cabinet's means, whichever way the host
+// fails it: silent (its 8 s run out while the station asks again), taking it up and then sending a
+// transfer the station refuses, or away at the press (the link down, as before the host has
+// polled): a ticket when one can be printed by then (also when the printer was not ready yet at the
+// press, as in the station's first seconds), else the hoppers when they pay, else the player's
+// cash-out is refused while only a printer that cannot print stands in its way, and only then the
 // attendant pays it.
 TEST_F(AftEngine, ACashOutTheHostDoesNotTakeUpFallsThroughTheCabinetsMeans)
 {
@@ -488,24 +490,52 @@ TEST_F(AftEngine, ACashOutTheHostDoesNotTakeUpFallsThroughTheCabinetsMeans)
     struct Row {
         const char* what;
         const char* priority;
-        F atPress, atTimeout;   // the printer (kPrinterCanPrint: ready)
+        const char* host;       // "silent", "refuses" or "away"
+        F atPress, atTimeout;   // the printer (kPrinterCanPrint: ready) at the press and as the host fails
         const char* tickets;    // "TICKET_VALIDATION"
         bool hoppers;
         const char* paid;       // "ticket", "hoppers", "refused" or "handpay"
     };
     const Row rows[] = {
-        {"host first, a printer ready", "AFT", F::kPrinterCanPrint, F::kPrinterCanPrint, "1", true, "ticket"},
-        {"ticket first, the printer not ready yet at the press", "TICKET", F::kPrinterNotReady, F::kPrinterCanPrint,
-         "1", false, "ticket"},
-        {"no tickets, the hoppers pay", "AFT", F::kPrinterCanPrint, F::kPrinterCanPrint, "0", true, "hoppers"},
-        {"the printer out of paper, no hoppers", "TICKET", F::kPrinterPaperOut, F::kPrinterPaperOut, "1", false,
-         "refused"},
-        {"no tickets, no hoppers", "AFT", F::kPrinterCanPrint, F::kPrinterCanPrint, "0", false, "handpay"},
+        {"host silent, host first, a printer ready", "AFT", "silent", F::kPrinterCanPrint, F::kPrinterCanPrint, "1",
+         true, "ticket"},
+        {"host silent, ticket first, the printer not ready yet at the press", "TICKET", "silent", F::kPrinterNotReady,
+         F::kPrinterCanPrint, "1", false, "ticket"},
+        {"host silent, no tickets, the hoppers pay", "AFT", "silent", F::kPrinterCanPrint, F::kPrinterCanPrint, "0",
+         true, "hoppers"},
+        {"host silent, the printer out of paper, no hoppers", "TICKET", "silent", F::kPrinterPaperOut,
+         F::kPrinterPaperOut, "1", false, "refused"},
+        {"host silent, no tickets, no hoppers", "AFT", "silent", F::kPrinterCanPrint, F::kPrinterCanPrint, "0", false,
+         "handpay"},
+        {"host refuses, a printer ready", "AFT", "refuses", F::kPrinterCanPrint, F::kPrinterCanPrint, "1", false,
+         "ticket"},
+        {"host refuses, ticket first, the printer ready by the refusal", "TICKET", "refuses", F::kPrinterNotReady,
+         F::kPrinterCanPrint, "1", true, "ticket"},
+        {"host refuses, no tickets, the hoppers pay", "AFT", "refuses", F::kPrinterCanPrint, F::kPrinterCanPrint, "0",
+         true, "hoppers"},
+        {"host refuses, the printer head up, no hoppers", "AFT", "refuses", F::kPrinterCanPrint, F::kPrinterHeadUp,
+         "1", false, "refused"},
+        {"host refuses, no tickets, no hoppers", "AFT", "refuses", F::kPrinterCanPrint, F::kPrinterCanPrint, "0", false,
+         "handpay"},
+        {"host away, host first, a printer ready", "AFT", "away", F::kPrinterCanPrint, F::kPrinterCanPrint, "1", true,
+         "ticket"},
+        {"host away, ticket first, the printer not ready yet, the hoppers pay", "TICKET", "away", F::kPrinterNotReady,
+         F::kPrinterNotReady, "1", true, "hoppers"},
+        {"host away, the printer not ready yet, no hoppers", "AFT", "away", F::kPrinterNotReady, F::kPrinterNotReady,
+         "1", false, "refused"},
+        {"host away, no tickets, no hoppers", "TICKET", "away", F::kPrinterCanPrint, F::kPrinterCanPrint, "0", false,
+         "handpay"},
     };
     module->CreateParam("TICKET_VALIDATION_TYPE", "SYSTEM", true, 1);
+    sas::TSASMessage interrogation;
+    const uint8_t interrogate[] = {0x01, 0x72, 0x02, 0xFF, 0x00};
+    interrogation.AppendBytes(interrogate, 5);
+    int transfers = 0;
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
+        const std::string host = r.host;
         stationtest::CapturedLog log;
+        Meters(500, 0, 0);
         module->handpays.clear();
         module->hopperPayouts.clear();
         module->refusedFor.clear();
@@ -513,35 +543,56 @@ TEST_F(AftEngine, ACashOutTheHostDoesNotTakeUpFallsThroughTheCabinetsMeans)
         module->CreateParam("SAS_CASHOUT_PRIORITY", r.priority, true, 1);
         module->CreateParam("TICKET_VALIDATION", r.tickets, true, 1);
         module->hoppersPay = r.hoppers;
+        module->linkDown = host == "away";
         const auto printer = [&](F fault) {
             module->SetTicketPrinterFault(fault);
             module->SetTicketPrinterReady(fault == F::kPrinterCanPrint);
         };
         printer(r.atPress);
         ASSERT_EQ(module->CashOut(500, 1), 1);
-        EXPECT_EQ(module->GetAFTCashoutCredits(), 500u) << "the host is asked first";
-        // The host stays silent: its 8 s run out while the station asks again (the printer as it
-        // is by then).
+        if (host != "away") {
+            EXPECT_EQ(module->GetAFTCashoutCredits(), 500u) << "the host is asked first";
+            EXPECT_EQ(module->GetStateStore()->GetTicketCashoutCredits(), 0u);
+        }
+        // The host as the row has it, the printer as it is by then.
+        uint8_t status = 0;
+        const std::string id = "FT-" + std::to_string(++transfers);
         module->onRaise = [&](uint8_t code) {
-            if (code == 0x6A) {
-                printer(r.atTimeout);
+            if (code != 0x6A || status != 0)
+                return;
+            printer(r.atTimeout);
+            if (host == "refuses")
+                status = Request(Transfer(0x00, 0x80, 300, id));   // less than the credit: refused
+            else
                 clock.Advance(8001);
-            }
         };
         engine->WorkPass();
         module->onRaise = nullptr;
         app->ExecuteDeferredMethods();
         EXPECT_EQ(module->GetAFTCashoutCredits(), 0u);
+        EXPECT_TRUE(module->bookings.empty()) << "nothing went to the host";
         const std::string paid = module->GetStateStore()->GetTicketCashoutCredits() == 500 ? "ticket"
                                  : module->hopperPayouts == std::vector<uint64_t>{500} ? "hoppers"
                                  : module->refusedFor.size() == 1                       ? "refused"
                                  : module->handpays == std::vector<std::string>{"500/1"} ? "handpay"
                                                                                          : "?";
         EXPECT_EQ(paid, r.paid);
-        EXPECT_EQ(log.Count("AFT cashout of 500 credits not taken up by the host; paid by the cabinet"), 1);
+        EXPECT_EQ(log.Count("AFT cashout of 500 credits not taken up by the host; paid by the cabinet"),
+                  host == "silent" ? 1 : 0);
+        EXPECT_EQ(log.Count("AFT cashout of 500 credits refused; paid by the cabinet"), host == "refuses" ? 1 : 0);
+        if (host == "refuses") {
+            EXPECT_EQ(status, 0x40) << "taken up";
+            Ask({0x01, 0x72, 0x02, 0xFF, 0x00});   // the host reads the refusal: the next may come
+            module->AfterAck(interrogation, *channel);
+            EXPECT_EQ(Param("AFT_TRANSFER_STATUS"), "0");
+        }
         if (std::string(r.paid) != "handpay") {
             EXPECT_TRUE(module->handpays.empty()) << "no attendant while the cabinet pays";
         }
+        if (std::string(r.paid) == "refused") {
+            EXPECT_EQ(module->refusedFor, (std::vector<F>{host == "refuses" ? r.atTimeout : r.atPress}));
+        }
+        module->AFTUnlockRequest();
     }
 }
 

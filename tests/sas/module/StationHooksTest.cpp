@@ -482,6 +482,62 @@ TEST_F(SasHooks, ACashOutNeitherTheHostNorATicketTakesGoesToTheHoppers)
     }
 }
 
+// A cash-out pressed right after the load, before the host link is up (the station's first
+// seconds): the route is the one stored for the station (tickets first), not the host's nor the
+// attendant's: the ticket when the printer is ready, the credit kept and the reason told while it
+// is not ready yet, the hoppers when they pay; the host is not asked while its link is down.
+TEST_F(SasHooks, ACashOutPressedBeforeTheHostLinkIsUpTakesTheStoredRoute)
+{
+    using F = TSASModule::PrinterFault;
+    TLocks& locks = client->GetLocks();
+    sas->CreateParam("SAS_CASHOUT_PRIORITY", "TICKET", true, 1);
+    sas->CreateParam("AFT_SUPPORTED", "1", true, 1);
+    sas->CreateParam("AFT_INHOUSE_ENABLED", "1", true, 1);
+    sas->CreateParam("TICKET_VALIDATION", "1", true, 1);
+    sas->CreateParam("TICKET_VALIDATION_TYPE", "SYSTEM", true, 1);
+    ASSERT_TRUE(sas->IsLinkDown()) << "no channel yet";
+    Credits(500, 0, 0);
+    struct Row {
+        const char* what;
+        stationtest::RecordingMoneyAcceptor::Printer printer;
+        bool hoppers;
+        const char* paid;   // "ticket", "hoppers" or "refused"
+    };
+    const Row rows[] = {
+        {"the printer ready", {true, true, false, true, "R"}, false, "ticket"},
+        {"the printer not ready yet", {true, false, false, true, "N"}, false, "refused"},
+        {"the printer not ready yet, hoppers that pay", {true, false, false, true, "H"}, true, "hoppers"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        acceptor->SetPrinter(r.printer);
+        sas->Poll();
+        client->ledger->hoppers = r.hoppers;
+        client->ledger->hopperPayouts.clear();
+        sas->GetStateStore()->SetTicketCashoutCredits(0);
+        const size_t handpays = keys->Handpays().size();
+        std::vector<int64_t> refused;
+        stationtest::ActionLog told(*app, {"CashOutRefused"});
+        locks.Lock(TSASModule::kTransactionPending);   // as the ledger hands the cash-out over
+        app->PostAction("ONLINE_CashoutButtonPressed", reinterpret_cast<void*>(static_cast<intptr_t>(500)));
+        Drain();
+        app->ExecuteDeferredMethods();
+        for (const auto& [name, value] : told.Drain())
+            refused.push_back(value);
+        EXPECT_EQ(sas->GetAFTCashoutCredits(), 0u) << "the host is not asked while its link is down";
+        const std::string paid = sas->GetStateStore()->GetTicketCashoutCredits() == 500 ? "ticket"
+                                 : client->ledger->hopperPayouts == std::vector<int64_t>{500} ? "hoppers"
+                                 : refused == std::vector<int64_t>{F::kPrinterNotReady}        ? "refused"
+                                                                                               : "?";
+        EXPECT_EQ(paid, r.paid);
+        EXPECT_EQ(keys->Handpays().size(), handpays) << "never the attendant";
+        EXPECT_EQ(Credits().Sum(), 500) << "nothing booked yet";
+        sas->AFTUnlockRequest();
+        app->ExecuteDeferredMethods();
+        locks.Unlock(TSASModule::kTransactionPending);
+    }
+}
+
 TEST_F(SasHooks, TheStationIsNotIdleWhileTheOperatorMenuIsShown)
 {
     MenuGui gui;
