@@ -319,6 +319,11 @@ TEST_F(ServiceConsoleTest, AWatchedValueSetForTheStationAtTheConsoleIsAppliedByT
         EXPECT_EQ(global->AsString(), values[name].first) << name;
     }
     EXPECT_FALSE(app->IsRestartPending()) << "the global rows read beside the station's own";
+    // The parameters' own refresh, as the main loop runs it in the first seconds of a start.
+    for (int pass = 0; pass < 3; ++pass)
+        app->PollLogAndParams();
+    Flush();
+    EXPECT_FALSE(app->IsRestartPending()) << "after the parameters' refresh";
     // The round: stake 1 with this station's maximum, on the double-zero wheel.
     EXPECT_EQ(stationSas->GetStateStore()->GetGameConfig("MAX_BET", 0), "40");
     EXPECT_EQ(stationSas->GetStateStore()->GetRTP(0), 9474u);
