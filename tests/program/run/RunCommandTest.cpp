@@ -789,11 +789,11 @@ TEST_F(RunCommandTest, ACashOutByTicketPrintsTheHostsNumberAndTheTicketIsRedeeme
     ASSERT_TRUE(chooseDenomination(0)) << "the first denomination was not taken" << run.Tail();
     const std::filesystem::path hostLog = runDir / "log/sas-host.log";
     ASSERT_TRUE(HostAnswered(run, hostLog));
-    // device-sim's GEN2 printer is the station's printer.
-    EXPECT_TRUE(stationtest::WaitForProgram([&] { return ReadFile(runDir / "old_games/VER/ticket.status") == "OK\n"; }, 30000))
-        << "ticket.status: " << ReadFile(runDir / "old_games/VER/ticket.status");
 
-    // CASH OUT: no hopper pays; the host is asked for the ticket's number and gives its own.
+    // CASH OUT as soon as the host answers, the printer perhaps still starting (a printer not ready
+    // yet sends the cash-out to the host first; the host does not take it, and the ticket pays it
+    // once the printer is ready): no hopper pays; the host is asked for the ticket's number and
+    // gives its own.
     size_t from = run.LineCount();
     int pressed = -1;
     for (int attempt = 0; attempt < 6 && pressed < 0; ++attempt) {
@@ -821,6 +821,11 @@ TEST_F(RunCommandTest, ACashOutByTicketPrintsTheHostsNumberAndTheTicketIsRedeeme
     }, 60000)) << "device-sim's printer printed no ticket with " << grouped << "\n"
                << ReadFile(runDir / "log/devices.log").substr(0, 4000);
     ASSERT_GE(run.WaitForLine(R"(Player screen: credit 0[.,]00 EUR)", from, Within(60)), 0) << run.Tail();
+    EXPECT_EQ(run.WaitForLine("Entering HANDPAY MODE", static_cast<size_t>(pressed), Within(0)), -1)
+        << "the printer pays, never the attendant" << run.Tail();
+    // device-sim's GEN2 printer is the station's printer.
+    EXPECT_TRUE(stationtest::WaitForProgram([&] { return ReadFile(runDir / "old_games/VER/ticket.status") == "OK\n"; }, 30000))
+        << "ticket.status: " << ReadFile(runDir / "old_games/VER/ticket.status");
     EXPECT_TRUE(stationtest::WaitForProgram([&] { return ReadFile(hostLog).find("exception 0x3d") != std::string::npos; },
                                      60000))
         << "no printed exception\n" << ReadFile(hostLog);
