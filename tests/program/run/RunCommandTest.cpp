@@ -867,9 +867,10 @@ TEST_F(RunCommandTest, ACashOutByTicketPrintsTheHostsNumberAndTheTicketIsRedeeme
 // stakes are enabled, the value of a credit, the wheel), each set for this station at the service
 // console by the demo attendant (the card on the reader, F12, "setparam"): the board's maximum bet
 // changed, which asks for the restart at once; every other one to the value the station plays
-// with, so that the station's own rows stand beside the global ones. The next run on the same
-// database (the station's restart) plays a round with a bet and never raises the restart lock,
-// the station's own rows as they were set.
+// with, so that the station's own rows stand beside the global ones; the host hears the old
+// maximum until the restart. The next run on the same database (the station's restart) plays a
+// round with a bet and never raises the restart lock, the host hears the new maximum, and the
+// station's own rows are as they were set.
 TEST_F(RunCommandTest, ValuesSetForTheStationAtTheConsoleArePlayedAfterTheRestartWithoutALock)
 {
     const Names names = NamesFor("restart");
@@ -954,6 +955,11 @@ TEST_F(RunCommandTest, ValuesSetForTheStationAtTheConsoleArePlayedAfterTheRestar
                 << name << ": the station's own row holds " << ownRow(name);
         EXPECT_TRUE(stationtest::WaitForProgram([&] { return locked(run, 0); }, 30000))
             << "the changed maximum bet waits for the restart and asks for it" << run.Tail();
+        // The host hears what the game plays with until the restart.
+        ASSERT_TRUE(HostAnswered(run, runDir / "log/sas-host.log"));
+        const std::string games = HostCommand(runDir / "sas-host.sock", "games");
+        EXPECT_NE(games.find("max bet " + std::to_string(set["MAX_BET_35_1"] - 5) + " paytable"), std::string::npos)
+            << games;
         DeviceCommand(runDir.path(), "nocard card");
 
         int status = -1;
@@ -997,6 +1003,10 @@ TEST_F(RunCommandTest, ValuesSetForTheStationAtTheConsoleArePlayedAfterTheRestar
     ASSERT_GE(closed, 0) << run.Tail();
     ASSERT_GE(run.WaitForLine("Unregister OK.", closed, Within(60)), 0) << "the round was not played" << run.Tail();
     EXPECT_FALSE(locked(run, logFrom)) << "the restart applied every value" << run.Tail();
+    ASSERT_TRUE(HostAnswered(run, runDir / "log/sas-host.log"));
+    const std::string games = HostCommand(runDir / "sas-host.sock", "games");
+    EXPECT_NE(games.find("max bet " + std::to_string(set["MAX_BET_35_1"]) + " paytable"), std::string::npos)
+        << "the game plays with the station's own maximum: " << games;
     for (const std::string& name : watched)
         EXPECT_EQ(ownRow(name), set[name]) << name;
 
