@@ -926,10 +926,23 @@ TEST_F(RunCommandTest, ValuesSetForTheStationAtTheConsoleArePlayedAfterTheRestar
         set["MAX_BET_35_1"] += 5;
         ASSERT_FALSE(locked(run, 0)) << "locked before anything changed" << run.Tail();
 
-        // The attendant's card on the reader, the console dropped, the values typed.
+        // The attendant's card on the reader: the attendant's menu opens (the host hears it, 0x84),
+        // which puts a console shown before it away; then the console dropped, the values typed.
+        const std::filesystem::path hostLog = runDir / "log/sas-host.log";
+        ASSERT_TRUE(HostAnswered(run, hostLog));
+        const auto menuOpenings = [&] {
+            const std::string text = ReadFile(hostLog);
+            size_t count = 0;
+            for (size_t at = text.find("exception 0x84"); at != std::string::npos; at = text.find("exception 0x84", at + 1))
+                ++count;
+            return count;
+        };
+        const size_t openedBefore = menuOpenings();
         size_t from = run.LineCount();
         DeviceCommand(runDir.path(), "card card 04A1B2C3D4E5F607");
         ASSERT_GE(run.WaitForLine(R"(Key 1 \(.*\) was inserted\.)", from, Within(30)), 0) << run.Tail();
+        ASSERT_TRUE(stationtest::WaitForProgram([&] { return menuOpenings() > openedBefore; }, 60000))
+            << "the attendant's menu did not open\n" << ReadFile(hostLog) << run.Tail();
         int shown = -1;
         for (int press = 0; press < 5 && shown < 0; ++press) {
             const size_t pressed = run.LineCount();
@@ -944,6 +957,7 @@ TEST_F(RunCommandTest, ValuesSetForTheStationAtTheConsoleArePlayedAfterTheRestar
             int stored = -1;
             for (int attempt = 0; attempt < 3 && stored < 0; ++attempt) {
                 const size_t typed = run.LineCount();
+                ASSERT_TRUE(input.Key("--repeat 60 BackSpace"));   // what a line not taken left
                 ASSERT_TRUE(input.Type("setparam " + name + "=" + value));
                 ASSERT_TRUE(input.Key("Return"));
                 stored = run.WaitForLine(taken, typed, Within(10));
@@ -956,7 +970,6 @@ TEST_F(RunCommandTest, ValuesSetForTheStationAtTheConsoleArePlayedAfterTheRestar
         EXPECT_TRUE(stationtest::WaitForProgram([&] { return locked(run, 0); }, 30000))
             << "the changed maximum bet waits for the restart and asks for it" << run.Tail();
         // The host hears what the game plays with until the restart.
-        ASSERT_TRUE(HostAnswered(run, runDir / "log/sas-host.log"));
         const std::string games = HostCommand(runDir / "sas-host.sock", "games");
         EXPECT_NE(games.find("max bet " + std::to_string(set["MAX_BET_35_1"] - 5) + " paytable"), std::string::npos)
             << games;
@@ -986,6 +999,8 @@ TEST_F(RunCommandTest, ValuesSetForTheStationAtTheConsoleArePlayedAfterTheRestar
     ASSERT_GE(chosen, 0) << "the first denomination was not taken" << run.Tail();
     ASSERT_GE(run.WaitForLine("Player screen: PLACE YOUR BETS", static_cast<size_t>(chosen), kStartBound), 0)
         << run.Tail();
+    // The station's first seconds are over (a lock raised by reading its own rows stands by now).
+    ASSERT_FALSE(locked(run, logFrom)) << "locked again by the start" << run.Tail();
     ASSERT_TRUE(stationtest::HoldBetsOpen(control, 120000)) << "the master's bets never opened" << run.Tail();
     const int chip = ClickUntil(run, input, 1587 + 106 / 2, 963 + 106 / 2,
                                 std::regex(R"(Player screen: chip 3 selected \(5\))"), kEachClick);
