@@ -377,11 +377,12 @@ TEST_F(TrevixScreen, APrizeSelectionOfAnyNameClearsTheShownBetAndWin)
         EXPECT_EQ(panel->GetLastWinCredit(), 360);
         EXPECT_EQ(panel->GetLastBetCredit(), 10);
     }
-    // Bets given back (their round was not played) leave no bet to show; the last win stays.
+    // Bets given back (their round was not played) leave no bet to show, and no win: the round
+    // given back won nothing.
     panel->ShowAmounts(10, 360);
     app->PostAction("ClientBetsGivenBack", reinterpret_cast<void*>(intptr_t{10}), wsfwk_sdl2::AHT_ANY);
     RunQueues();
-    EXPECT_EQ(panel->GetLastWinCredit(), 360);
+    EXPECT_EQ(panel->GetLastWinCredit(), 0);
     EXPECT_EQ(panel->GetLastBetCredit(), 0);
 }
 

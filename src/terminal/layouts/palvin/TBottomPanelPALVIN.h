@@ -80,6 +80,7 @@ public:
     void SetCaptions() override {}
     // The bet and win the meters keep go too.
     void OnClearBetValueToDisplay() override;
+    void OnBetsGivenBack() override;
 
     // The panel's own slots, in this order.
     virtual void OnHideLastWinNumberInfo() {}

@@ -33,6 +33,14 @@ void TBottomPanelPALVIN::OnClearBetValueToDisplay()
     mLastWonCredit = 0;
 }
 
+void TBottomPanelPALVIN::OnBetsGivenBack()
+{
+    // The bet and win meters keep the last round's; a round whose bets went back had neither.
+    TBottomPanel::OnBetsGivenBack();
+    mLastBetCredit = 0;
+    mLastWonCredit = 0;
+}
+
 void TBottomPanelPALVIN::OnBetsOpen()
 {
     if (mpLights) {

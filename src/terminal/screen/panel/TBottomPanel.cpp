@@ -130,7 +130,9 @@ TBottomPanel::TBottomPanel(gcn::Container* parent, int x, int y, int width, int 
     auto* db = mpApp != nullptr ? dynamic_cast<TDBManager*>(mpApp->FindModule("DBManager1")) : nullptr;
     if (wheels != nullptr && db != nullptr) {
         if (RNGDataPtr wheel = wheels->GetCurrentInstance()) {
-            const Parameter volume = dbparams::GetSpecificParam(*db, wheel->GetInstance().ID, "PLAYBACK_VOLUME");
+            // Within the bound (a panel is made on the draw thread): the full volume without an answer.
+            const Parameter volume =
+                dbparams::GetSpecificParam(*db, wheel->GetInstance().ID, "PLAYBACK_VOLUME", db->BoundedWaitMs());
             if (!volume.IsNull() && !volume.AsString().empty())
                 mMasterPlaybackVolume = static_cast<int32_t>(volume.AsInt(100));
         }

@@ -126,11 +126,17 @@ int TJackpotHistoryPanel::Show()
                 mpList->SetCellText(c, r, "", 0);
     std::vector<int32_t> amounts;
     std::vector<std::string> winners, times;
-    mpDBManager->ExecuteSync<TGameDBSrv, int>(
+    // The read fills this frame's vectors: once the bound is up it is let go, never left to write here.
+    const TaskResult<int> read = mpDBManager->ExecuteOnCallersData<TGameDBSrv, int>(
         [&](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
             return p->jGetHistory("", amounts, winners, times);
         },
-        -1, mpDBManager->callerWaitMs.load(), false, true, false);
+        -1, mpDBManager->BoundedWaitMs(), false, true, false);
+    if (!read.Committed()) {
+        amounts.clear();
+        winners.clear();
+        times.clear();
+    }
     if (mQuendo) {
         mpHintGlyph->SetText(MyUtils::ToUpper(HistoryMessage(1564, "Touch anywhere to close")), 0);
         mpTitleGlyph->SetText(MyUtils::ToUpper(HistoryMessage(1557, "Jackpot History")), 0);
