@@ -155,8 +155,9 @@ void TBottomPanelPALVIN::OnClientLock()
     setEnabled(false);
     if (mpBoard)
         mpBoard->setEnabled(false);
+    mMetersLocked = true;
     if (mpMetersList)
-        mpMetersList->setVisible(false);
+        mpMetersList->setVisible(MetersShown());
 }
 
 void TBottomPanelPALVIN::OnClientUnlock()
@@ -168,6 +169,7 @@ void TBottomPanelPALVIN::OnClientUnlock()
     setEnabled(true);
     if (mpBoard)
         mpBoard->setEnabled(true);
+    mMetersLocked = false;
     if (mpMetersList)
-        mpMetersList->setVisible(true);
+        mpMetersList->setVisible(MetersShown());
 }

@@ -365,5 +365,13 @@ private:
     void LogBetsOpen();
     void LogBetsClosed();
     void LogWinNumberShown(const std::string& name, void* value);
+    // A message box (the panel's or the system GUI's) up with this line alone is taken down.
+    void HideNotice(const std::string& line);
+    void EndWaitNotice();
+    void EndBetsClosedNotice(const std::string& name, void* value);
+    // Whether the screen saver covers the screen (its actions).
+    void NoteScreenSaverUp();
+    void NoteScreenSaverDown();
+    bool mScreenSaverUp = false;
     void LogWinShown(const std::string& name, void* value);
 };
