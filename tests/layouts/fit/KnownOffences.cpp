@@ -71,9 +71,6 @@ const std::vector<Known>& KnownOffences()
          "jackpot area; the jackpot history's touch area covers the area below its top 20 pixels (the minimum "
          "bet's line) so that a touch on it opens the history",
          "reaches btnJackpotHistory"},
-        {"*/menu/periodic", "TPanelMenu/TCountersPanel/*", Kind::TextCovered, false,
-         "the menu's notice box (\"Please wait...\" while a page of figures is read, for 1.5 s) lies over the "
-         "page's middle rows while it shows; the rows read whole once it closes"},
         {"*/statistics", "TBottomPanelKORVA/TStatisticsFrame_KORVA/btnRepeat", Kind::Covered, false,
          "the statistics window's wheel picture is the ground of the round bar of how often each number came, which "
          "lies over its middle; a touch on the picture around the bar closes the window, as a touch anywhere on it "
@@ -103,9 +100,6 @@ const std::vector<Known>& KnownOffences()
         {"*/menu/platforms/image-log", "TLastGamesPanel/TStyleLabel \"Older\"", Kind::TextOverText, false,
          "the Image Log's viewer lies over the whole screen on its own black ground; the station overview's LOGS "
          "buttons under it do not show (the check does not see that ground painted)"},
-        {"*/menu/lifetime", "TTotalsAllLog/TDBGrid/TDBGridListBox", Kind::Covered, false,
-         "the menu's notice box (\"Please wait...\" while the totals are read, for a second) lies over the "
-         "middle of the grid while it shows; the rows answer touches once it closes"},
         // A slider's thumb lets a touch through to its slider, which moves and drags the thumb: a touch on
         // the thumb reaches the slider by design.
         {"*/menu", "TPanelMenu/TStyleSlider/TStyleButton2", Kind::Covered, false,
@@ -122,6 +116,10 @@ const std::vector<Known>& KnownOffences()
         {"*", "TSetupPanel/TSASConfigPanel/TStyleSlider/TStyleButton2", Kind::Covered, false,
          "a selector's thumb: a touch on it reaches its selector, which moves it"},
         {"*", "TSetupPanel/TGameConfig/TStyleSlider/TStyleButton2", Kind::Covered, false,
+         "a selector's thumb: a touch on it reaches its selector, which moves it"},
+        {"*", "TSetupPanel/TPlayBoardConfig/TStakeSetup/TStyleSlider/TStyleButton2", Kind::Covered, false,
+         "a selector's thumb: a touch on it reaches its selector, which moves it"},
+        {"*", "TSetupPanel/TJackpotConfigPanel/TJackpotSetup/TStyleSlider/TStyleButton2", Kind::Covered, false,
          "a selector's thumb: a touch on it reaches its selector, which moves it"},
     };
     return kKnown;

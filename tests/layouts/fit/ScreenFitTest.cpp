@@ -600,9 +600,8 @@ TEST_P(ScreenFit, EveryScreenOfTheLayoutFitsAPerson)
     EXPECT_EQ(error, "") << "the visit of " << layout << " stopped";
     // What every layout offers (a screen that did not come up is named as reached, with its offence).
     for (const char* screen : {"denomination", "round", "jackpot-idle", "payout", "payout/hoppers", "payout-empty",
-                               "message/bets-limited", "message/bets-given-back", "message/cash-out-refused",
-                               "message/ticket-owed", "message/locked-board", "popup/too-late",
-                               "popup/not-enough-credit", "popup/wrong-bet", "panel/stake-changed",
+                               "message/bets-given-back", "message/cash-out-refused", "message/ticket-owed",
+                               "popup/too-late", "popup/not-enough-credit", "panel/stake-changed",
                                "panel/calling-attendant", "lock/press-again", "lock/player", "locked", "message",
                                "message/stake-raised", "pin", "menu", "menu/periodic/totals", "menu/keyboard",
                                "menu/platforms/general", "menu/platforms/money", "menu/setup", "setup/playboard",

@@ -945,6 +945,14 @@ private:
             NotShown("last-game", "LAST GAME opened no viewer");
             return;
         }
+        // The round's picture is read after the viewer opens.
+        WaitUntil(
+            [&] {
+                bool picture = false;
+                OnDrawThread(mApp, [&] { picture = viewer->HasPicture(); });
+                return picture;
+            },
+            10000);
         if (std::string error = Screen("last-game", {viewer}); !error.empty())
             NotShown("last-game", error);
         Press(viewer, "btnClear");
@@ -960,16 +968,24 @@ private:
         TJackpotHistoryPanel* history = base != nullptr ? base->GetJackpotHistoryPanel() : nullptr;
         if (history == nullptr || !Offers(bottom, "btnJackpotHistory"))
             return;
-        // A first touch brings pots that still roll to their value; the history opens on the next.
-        for (int press = 0; press < 3 && !history->isVisible(); ++press) {
-            Press(bottom, "btnJackpotHistory");
-            Shown(history, 3000);
+        // A first touch brings pots that still roll to their value; the history opens on the next. It
+        // closes by itself 16 s after it opened: a picture a busy machine did not take in that time is
+        // taken from the history opened again.
+        std::string error;
+        for (int opening = 0; opening < 2; ++opening) {
+            for (int press = 0; press < 3 && !history->isVisible(); ++press) {
+                Press(bottom, "btnJackpotHistory");
+                Shown(history, 3000);
+            }
+            if (!Shown(history, 1000)) {
+                NotShown("jackpot-history", "a touch on the pots opened no jackpot history");
+                return;
+            }
+            error = Screen("jackpot-history", {history});
+            if (error.empty() || history->isVisible())
+                break;
         }
-        if (!Shown(history, 1000)) {
-            NotShown("jackpot-history", "a touch on the pots opened no jackpot history");
-            return;
-        }
-        if (std::string error = Screen("jackpot-history", {history}); !error.empty())
+        if (!error.empty())
             NotShown("jackpot-history", error);
         Press(history, "btnClose");
         if (!Hidden(history))
@@ -1042,14 +1058,14 @@ private:
             TMessageBox* box;
             const char* shows;   // a text of its lines
         } notices[] = {
-            {"message/bets-limited", "ClientBetsTableMINLimited", 0, message, "limited"},
+            // The system's box with its longest notices (one of a line is "message" and the
+            // stake's notice), the pop-up (its texts are of a line), the panel's box of three lines
+            // and of one.
             {"message/bets-given-back", "ClientBetsGivenBack", 250, message, "given back"},
             {"message/cash-out-refused", "CashOutRefused", 1, message, "CASH OUT"},
             {"message/ticket-owed", "TicketOwed", sasticket::OwedNotice(2500, 1), message, "owed"},
-            {"message/locked-board", "PlayboardLockOnNoneGiven", 0, message, "locked"},
             {"popup/too-late", "ClientBetsTooLate", 0, popup, "CLOSED"},
             {"popup/not-enough-credit", "ClientNotEnoughCreditNoneGiven", 0, popup, "credit"},
-            {"popup/wrong-bet", "ClientWrongBetTypeNoneGiven", 0, popup, "bet"},
             {"panel/stake-changed", "OnStakeChangeShowMessage", 0, own, "Stake"},
             {"panel/calling-attendant", "ServiceMessage", 0, own, "attendant"},
         };
@@ -1088,6 +1104,12 @@ private:
             if (!error.empty())
                 return error;
         }
+        // The second press locks within 4 s of the first; a picture a busy machine took longer over
+        // let that time run out, and the player presses twice again.
+        bool pending = false;
+        OnDrawThread(mApp, [&] { pending = base != nullptr && base->IsLockPending(); });
+        if (!pending)
+            Press(bottom, "btnLock");
         Press(bottom, "btnLock");
         const bool locked = WaitUntil([&] { return mClient->GetLocks().IsLocked(TAnyGameClient::LOCK_USER); }, 10000);
         if (own != nullptr)
@@ -1621,6 +1643,14 @@ private:
             HideAt(counters);
             return "";
         }
+        // Its rows, read after it opens.
+        WaitUntil(
+            [&] {
+                uint64_t settled = 0;
+                OnDrawThread(mApp, [&] { settled = log->GetRefreshesSettled(); });
+                return settled > 0;
+            },
+            15000);
         std::string error = Screen("menu/periodic/totals", {log});
         HideAt(log);
         HideAt(counters);
@@ -1702,7 +1732,8 @@ private:
             HideAt(payout);
             return "";
         }
-        std::string error = Screen("menu/payout/confirm", {confirm});
+        // A handpay's notice on the player's screen stays as long as the handpay waits.
+        std::string error = Screen("menu/payout/confirm", {confirm}, true);
         bool cancel = false;
         OnDrawThread(mApp, [&] {
             TStyleButton2* button = confirm->GetCancelButton();

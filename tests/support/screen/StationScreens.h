@@ -18,7 +18,7 @@
 //                    "help/page-1", ... (each page, with the spots that turn and close it),
 //                    "last-game", "jackpot-history", "payout" (CASH OUT's payout panel, the bets
 //                    cleared first), the cash-out's boxes "payout/hoppers" and "payout-empty" (what
-//                    is paid and what is still to pay), the notices "message/bets-limited", ...,
+//                    is paid and what is still to pay), the notices "message/bets-given-back", ...,
 //                    "popup/too-late", ..., "panel/stake-changed", ... (each through the action the
 //                    station posts for it) and the player's own lock ("lock/press-again",
 //                    "lock/player", lifted by the back office's command);
