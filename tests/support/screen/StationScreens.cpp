@@ -6,6 +6,7 @@
 #include "app/TSystemGUI.h"
 #include "db/TDBManager.h"
 #include "db/fb/IBPP.h"
+#include "fwk/base/Utf8.h"
 #include "fwk/app/TAppModule.h"
 #include "game/bets/TBets.h"
 #include "game/client/TRaravizeClient.h"
@@ -62,7 +63,6 @@
 #include "support/fwk/WaitFor.h"
 #include "support/game/MasterSim.h"
 #include "support/screen/ResultsStation.h"
-#include "fwk/base/Utf8.h"
 
 #include "PanelParts.h"
 
@@ -644,6 +644,14 @@ private:
             return "the master never showed the winning number: " + mMaster.Control("status");
         if (!WaitUntil([&] { return mClient->GetLastWin() > 0; }, 30000))
             return "the round's win never came";
+        // The box that tells the player what the round paid, held up for its picture.
+        if (TMessageBox* box = mApp.gui->GetMessageBox(); box != nullptr && HoldBox(box, "", 10000)) {
+            std::string error = Screen("message/win", {box}, true);
+            OnDrawThread(mApp, [&] { box->HideMessage(); });
+            if (!error.empty())
+                return error;
+            Hidden(box);
+        }
         SleepMs(3000);   // the win shown, the meters counted
         if (!NextBetting())
             return "betting never opened after the won round: " + mMaster.Control("status");
@@ -718,7 +726,8 @@ private:
         return offered;
     }
 
-    // Waits (at most ms) until the box shows a line holding the text, then keeps it up for the picture.
+    // Waits (at most ms) until the box shows a line holding the text (any line: ""), then keeps it up
+    // for the picture.
     bool HoldBox(TMessageBox* box, const std::string& text, int ms = 15000)
     {
         bool shown = false;
@@ -826,9 +835,12 @@ private:
         auto* help = dynamic_cast<THelpSystem2*>(mApp.FindModule("Help1"));
         if (help == nullptr)
             return;
+        // Pages made for the screen open with their fade; without one the opening closes at once,
+        // which a short wait sees.
+        int pages = 0;
+        OnDrawThread(mApp, [&] { pages = help->GetPageCount(); });
         Press(bottom, "btnHelp");
         bool open = false;
-        int pages = 0;
         WaitUntil(
             [&] {
                 OnDrawThread(mApp, [&] {
@@ -1427,6 +1439,19 @@ private:
             return "the station overview never showed the station's devices";
         if (std::string error = Screen("menu/platforms", {platforms}); !error.empty())
             return error;
+        // The overview's own notice box with its longest notice (a command asked for no station),
+        // held up for the picture.
+        if (TMessageBox* notice = platforms->GetMessageBox()) {
+            OnDrawThread(mApp, [&] {
+                platforms->ShowMessage("Error:", "Please select Station with upper buttons.", "Command NOT executed.",
+                                       60000);
+            });
+            std::string error = Shown(notice) ? Screen("menu/platforms/notice", {notice}, true)
+                                              : std::string("the station overview's notice did not show");
+            OnDrawThread(mApp, [&] { platforms->HideMessage(true); });
+            if (!error.empty())
+                return error;
+        }
         // Every LOGS entry that opens a viewer (the entries without one, and those the rights leave
         // out, show no button or nothing).
         const struct {

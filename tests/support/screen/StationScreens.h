@@ -8,6 +8,7 @@
 // The visit, in this order:
 //   "denomination"   the credit has just come (the back office paid 100.00 in): the denomination
 //                    chooser is up; the first denomination is then chosen;
+//   "message/win"    the box that tells what the round won on 17 paid;
 //   "round"          mid-round: a round won on 17, the next one open with bets on the table, the
 //                    master held while bets are taken (the pots, the history, the meters shown,
 //                    the jackpot box with the round's lucky level);
@@ -30,8 +31,8 @@
 //   the attendant's panels (unless left out): "pin" (the PIN entry), then with full access the main
 //   menu "menu", its panels "menu/payin", "menu/payout", ..., the counters' daily totals log
 //   "menu/periodic/totals", the on-screen keyboard "menu/keyboard", the station overview with the
-//   demo's devices "menu/platforms" and every LOGS viewer over it ("menu/platforms/general", ...,
-//   "menu/platforms/image-log"), "menu/setup", the setup panels "setup/playboard", ...,
+//   demo's devices "menu/platforms", its notice box "menu/platforms/notice" and every LOGS viewer
+//   over it ("menu/platforms/general", ..., "menu/platforms/image-log"), "menu/setup", the setup panels "setup/playboard", ...,
 //   "setup/coins" (opened as its button would, without a coin board), the pages setup pages open
 //   ("setup/playboard/stake", "setup/playboard/limits", "setup/jackpot/level"), the game control
 //   while the round locks it ("setup/game-control/round"), two cards programmed on the simulated card
