@@ -76,6 +76,14 @@ const std::vector<Known>& KnownOffences()
          "lies over its middle; a touch on the picture around the bar closes the window, as a touch anywhere on it "
          "does",
          "reaches TStyleCircleBar"},
+        {"*/statistics", "TBottomPanelQUENDO/TStatisticsFrame_QUENDO/TStyleButton2*", Kind::Covered, false,
+         "the statistics window's ground and its HOT and COLD titles are inactive buttons without an action under "
+         "the close area over the whole screen: a touch anywhere closes the window, as its prompt says",
+         "reaches btnCloseStatistics"},
+        {"*/statistics", "TBottomPanelQUENDO/TStatisticsFrame_QUENDO/btnCloseStatistics", Kind::Covered, false,
+         "the statistics window's close spots over its prompt and at its left lie under the close area over the "
+         "whole screen, which closes it as they do",
+         "reaches btnCloseStatistics"},
         {"*/statistics", "TBottomPanelPALVIN2/TStatisticsFrame_PALVIN2/btnRepeat", Kind::Covered, false,
          "the statistics window's wheel picture, an inactive button without an action, is the ground of the round bar "
          "of how often each number came, which lies over its middle",

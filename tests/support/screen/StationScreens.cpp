@@ -428,12 +428,15 @@ private:
                        bool boardInSight = false, const std::function<void(Shot&)>& fill = nullptr)
     {
         gcn::Widget* top = mApp.gui->GetTopContainer();
-        bool settled = false;
-        for (int i = 0; i < 300 && !settled; ++i) {
-            OnDrawThread(mApp, [&] { settled = Settled(top) && (withMessage || !BoxShown(top, layers)); });
-            if (!settled)
-                SleepMs(50);
-        }
+        // The bound follows the machine's load: a fade on a busy machine takes longer, and a screen
+        // taken mid-fade shows widgets over each other that a person never sees so.
+        WaitUntil(
+            [&] {
+                bool settled = false;
+                OnDrawThread(mApp, [&] { settled = Settled(top) && (withMessage || !BoxShown(top, layers)); });
+                return settled;
+            },
+            15000);
         SleepMs(400);   // the widgets' own steps (meters, captions) after the fades
         Shot shot;
         shot.name = name;

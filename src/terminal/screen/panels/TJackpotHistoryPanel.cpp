@@ -68,6 +68,8 @@ TJackpotHistoryPanel::TJackpotHistoryPanel(gcn::Container* parent, int x, int y,
         mpTitleFont = stylecomp::OpenFont("AppFontBold.ttf", 36);
         mpTitleLabel = AddLabel(this, title, 0, 370, width, 45, gcn::Color(205, 165, 0), mpTitleFont.get());
         mpTitleLabel->SetAlignment(4);
+        // Centred over the list (drawn from the left, its first letter touched the screen's edge).
+        mpTitleLabel->setAlignment(gcn::Graphics::CENTER);
         mpTitleLabel->SetShadow(true, 1, gcn::Color(255, 255, 255, 255));
     }
     if (mQuendo)
