@@ -10,7 +10,8 @@
 #     --db NAME        the demo database NAME.fdb in the database server's data folder
 #                      (default station_demo)
 #     --run-dir DIR    the station's working folder with its logs (default run/ of the checkout)
-#     --rounds N       end the station after N settled rounds (default: it runs until Escape)
+#     --rounds N       end the station after N settled rounds, 1 or more (default: it runs until
+#                      Escape)
 #     --pace NAME      the master simulator's pace: demo (the default, 25 s to bet), brisk
 #                      (12 s to bet, short rounds), patient (brisk, the result held longer) or fast
 #     --wheels N       1 (the default) or 2 simulated wheels; with 2 the player chooses the wheel
@@ -64,7 +65,8 @@ kiosk=0
 no_credit=0
 db_name=station_demo
 run="$root/run"
-rounds=0
+rounds=""
+rounds_given=0
 pace=demo
 layout=KORVA
 wheels=1
@@ -100,7 +102,7 @@ while [ $# -gt 0 ]; do
     --no-sas) flag_only; sas=0 ;;
     --db) needs_value "$@"; db_name="$1"; shift ;;
     --run-dir) needs_value "$@"; run="$1"; shift ;;
-    --rounds) needs_value "$@"; rounds="$1"; shift ;;
+    --rounds) needs_value "$@"; rounds="$1"; rounds_given=1; shift ;;
     --pace) needs_value "$@"; pace="$1"; shift ;;
     --sas-answer-wait) needs_value "$@"; sas_answer_wait="$1"; shift
       [[ "$sas_answer_wait" =~ ^[0-9]{2,5}$ ]] && [ "$((10#$sas_answer_wait))" -ge 10 ] && [ "$((10#$sas_answer_wait))" -le 10000 ] \
@@ -151,9 +153,37 @@ fi
 # that takes seconds to start.
 python=/usr/bin/python3
 [ -x "$python" ] || python=python3
-# The database name becomes a file name on the server: a plain name, never a path.
+# The database name becomes a file name on the server: a plain name, never a path, and short
+# enough for the server's file names (the reason said before the characters, which a long name
+# may have right).
+[ "${#db_name}" -le 63 ] || fail_usage "--db wants a name of at most 63 characters, not ${#db_name}: ${db_name:0:20}..."
 [[ "$db_name" =~ ^[A-Za-z0-9_-]{1,63}$ ]] || fail_usage "--db wants a plain name (letters, digits, _ and -): $db_name"
-[[ "$rounds" =~ ^[0-9]{1,6}$ ]] || fail_usage "--rounds wants a number of rounds: $rounds"
+# A run of no rounds would run until Escape, as a run without --rounds does: said, not taken.
+if [ $rounds_given -eq 1 ]; then
+  [[ "$rounds" =~ ^[0-9]{1,6}$ ]] || fail_usage "--rounds wants a number of rounds: $rounds"
+  rounds=$((10#$rounds))
+  [ "$rounds" -ge 1 ] || fail_usage "--rounds wants 1 round or more (without it the station runs until Escape): $rounds"
+fi
+# A display of one's own must open: the station would otherwise start and play with nothing to
+# see. Asked of the X library itself (the station's SDL uses it), bounded: an unreachable
+# display's connection can hang.
+if [ -n "${DISPLAY:-}" ]; then
+  display_said="$(timeout 10 "$python" -c '
+import ctypes, ctypes.util, sys
+name = ctypes.util.find_library("X11") or "libX11.so.6"
+try:
+    x11 = ctypes.CDLL(name)
+except OSError:
+    print("the X library (libX11) is not installed"); sys.exit(1)
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+d = x11.XOpenDisplay(None)
+if not d:
+    print("no X server answers there, or it refuses us"); sys.exit(1)
+x11.XCloseDisplay(d)
+' 2>&1)" || fail_usage "DISPLAY=$DISPLAY cannot be opened (${display_said:-no answer within 10 s}): leave DISPLAY out (unset DISPLAY) for a display of run.sh's own, or name one that opens"
+fi
 # The paces are the master simulator's own.
 paces="$("$python" tools/master-sim/master_sim.py --list-paces 2>/dev/null)" \
   || { log "the master simulator does not start ($python tools/master-sim/master_sim.py)"; exit 1; }
@@ -480,7 +510,15 @@ UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, AT
   VALUES ('TERMINAL', 'TOUCH_CALIB_${n}Y', '${calib_y[$(( (n - 1) / 2 ))]}', 'Touch calibration') MATCHING (CLIENT_IP, ATTR_NAME);
 "
 done
+# The installation's machine name ("RARAVIZE_NAME", the menu's "Serial Number"), given when a
+# database has none: the stations' names in the jackpot's list of players are made of it and their
+# numbers ("RRV-DEMO.1"; without it ".1"), and the SAS serial number of a new database too.
 db_sql <<SQL
+MERGE INTO CONFIGURATION c USING (SELECT 'GLOBAL' CLIENT_IP, 'RARAVIZE_NAME' ATTR_NAME FROM RDB\$DATABASE) n
+  ON c.CLIENT_IP = n.CLIENT_IP AND c.ATTR_NAME = n.ATTR_NAME
+  WHEN MATCHED AND COALESCE(c.ATTR_STRING_VALUE, '') = '' THEN UPDATE SET ATTR_STRING_VALUE = 'RRV-DEMO'
+  WHEN NOT MATCHED THEN INSERT (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, ATTR_CAPTION)
+    VALUES (n.CLIENT_IP, n.ATTR_NAME, 'RRV-DEMO', 'Machine name');
 UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE, ATTR_CAPTION, ATTR_DESCRIPTION)
   VALUES ('TERMINAL', 'TOUCH_TYPE', '0', 'Touch Type', 'Connected touchscreen-a type(magic code).')
   MATCHING (CLIENT_IP, ATTR_NAME);
@@ -830,7 +868,7 @@ watch_station() {
         credit_by=0 ;;
       *"Unregister OK."*)
         settled=$((settled + 1))
-        if [ "$rounds" -gt 0 ] && [ $settled -ge "$rounds" ] && [ $stop_by -eq 0 ]; then
+        if [ -n "$rounds" ] && [ $settled -ge "$rounds" ] && [ $stop_by -eq 0 ]; then
           log "$settled settled round(s): ending the station"
           kill -TERM "$pid" 2>/dev/null || true
           stop_by=$((SECONDS + 30))

@@ -356,6 +356,9 @@ std::vector<Output> MakeTable()
         Picture("BlkNum.png", 44, 44, 0x101010ff, ""),
         Picture("RedNum.png", 44, 44, 0xb02020ff, ""),
         Picture("GrnNum.png", 44, 44, 0x208030ff, ""),
+        // The jackpot history covers the player screen (QUENDO's 1920 x 1080; TREVIX's and PALVIN2's
+        // at their size, LayoutFolders.cpp): a dark ground its gold title and light rows read on.
+        Backdrop("JackpotHistory.png", 1920, 1080, 0x101820f4),
         // The statistics window: its two backgrounds (normal and kiosk), the wheel pictures under the
         // histogram, the number pictures of its blocks (the kiosk history's wide ones leave room for
         // the game id) and the kiosk history's swipe strips.
@@ -473,7 +476,9 @@ std::vector<Output> MakeTable()
         Picture("chip3_D.png", 95, 95, 0xe0c89cff, ""), Picture("chip3_N.png", 95, 95, 0xe0a040ff, ""),
         Picture("chip4_D.png", 95, 95, 0xe0a8a8ff, ""), Picture("chip4_N.png", 95, 95, 0xe05a5aff, ""),
         Picture("chip5_D.png", 95, 95, 0xc8b0e0ff, ""), Picture("chip5_N.png", 95, 95, 0xb070e0ff, ""),
-        Picture("Lock_Button.png", 40, 32, 0xc0a020ff, "LOCK"),
+        // TREVIX's lock (drawn at 25, 33 of its 68-pixel button): as wide as the button leaves it, so
+        // that its word stands on one line ("LO" over "CK" read as two).
+        Picture("Lock_Button.png", 43, 32, 0xc0a020ff, "LOCK"),
         Picture("RepetirButtonN.png", 94, 98, 0x305878ff, ""), Picture("RepetirButtonH.png", 94, 98, 0x4a80a8ff, ""),
         Picture("RepetirButtonD.png", 94, 98, 0x303840ff, ""),
         Picture("MesaButtonN.png", 94, 98, 0x305878ff, ""), Picture("MesaButtonH.png", 94, 98, 0x4a80a8ff, ""),
@@ -584,15 +589,11 @@ std::vector<Output> MakeTable()
         Picture("specialButtonP.png", 501, 149, 0x704010ff, ""),
         Sound("menu_back.wav", 520, 90),
 
-        // Help pages (two screens side by side) and the screen saver.
-        // Help pictures: three pages side by side each; the page and close areas of the 1920-pixel
-        // layouts lie along the bottom edge.
-        Strip("Help_11.png", 1920, 1080, {"HELP (English) - PAGE 1 of 3", "HELP (English) - PAGE 2 of 3",
-                                          "HELP (English) - PAGE 3 of 3"}, false, 0x183048ff),
-        Strip("00_Help_11.png", 1920, 1080, {"HELP 00 (English) - PAGE 1 of 3", "HELP 00 (English) - PAGE 2 of 3",
-                                             "HELP 00 (English) - PAGE 3 of 3"}, false, 0x301848ff),
-        Strip("Help_22.png", 1920, 1080, {"HELP (language 22) - PAGE 1 of 3", "HELP (language 22) - PAGE 2 of 3",
-                                          "HELP (language 22) - PAGE 3 of 3"}, false, 0x184830ff),
+        // The help pictures at the 1920-pixel screens' size (every layout's folder has them at its
+        // own screen's size, see LayoutFolders.cpp): English on either wheel and a second language.
+        HelpPictures("Help_11.png", 1920, 1080, 7, false, "", 0x183048ff),
+        HelpPictures("00_Help_11.png", 1920, 1080, 7, true, "", 0x301848ff),
+        HelpPictures("Help_22.png", 1920, 1080, 7, false, "language 22", 0x184830ff),
         // The screen saver's pages (QUENDO reads the PNG, every other layout the JPEG).
         Strip("ScreenSaver.png", 1920, 1080, {"SCREEN SAVER - PAGE 1 of 3", "SCREEN SAVER - PAGE 2 of 3",
                                               "SCREEN SAVER - PAGE 3 of 3"}, false, 0x101010ff),
@@ -651,6 +652,7 @@ int Output::ImageWidth() const
     case Kind::Skin: return w;
     case Kind::ConsoleFont: return w * 256;
     case Kind::Strip: return vertical ? w : w * frames;
+    case Kind::Help: return w * frames;
     case Kind::Atlas: return outline > 0 ? w * frames : w * (frames - 1) + h;   // the turned frame is h wide
     default: return 0;
     }
@@ -663,6 +665,7 @@ int Output::ImageHeight() const
     case Kind::Skin:
     case Kind::ConsoleFont: return h;
     case Kind::Strip: return vertical ? h * frames : h;
+    case Kind::Help: return h;
     case Kind::Atlas: return outline > 0 || h > w ? h : w;
     default: return 0;
     }

@@ -28,6 +28,9 @@ enum class Kind {
     Skin,         // a full-screen skin of the betting board: w x h, one state, board or racetrack view
     Link,         // a relative symbolic link to source (a file or folder all layouts share)
     Clip,         // a silent MPEG-4 film, .mp4 or (".ts") a transport stream: w x h, frames at 25 per second
+    Help,         // a help picture: frames pages of w x h (the screen's size) side by side, each with its
+                  // title and lines (text, one entry a page: the title, then its lines after '\n') and
+                  // the page and close buttons where the help of layoutVariant takes their touches
 };
 
 struct Output {
@@ -101,6 +104,11 @@ void AddQuendoAssets(std::vector<Output>& table);
 // The PALVIN player screen's own pictures (1024 x 768): its win numbers, jackpot boxes, number
 // lights, number bar and statistics window pictures.
 void AddPalvinAssets(std::vector<Output>& table);
+
+// A help picture (HelpPages.cpp): the help's pages for the wheel, at the screen size of the layout
+// variant whose touch areas its buttons stand on; note (when given) follows each page's title.
+Output HelpPictures(const std::string& path, int screenW, int screenH, int layoutVariant, bool doubleZero,
+                    const std::string& note, uint32_t colour);
 
 // The winning-number pictures of a wheel TYPE, the jackpot sound and the spoken numbers.
 void AddWinNumberAssets(std::vector<Output>& table, const std::vector<std::string>& wheelTypes);

@@ -53,7 +53,7 @@ const SizedFile kSizedFiles[] = {
     // TREVIX (1280 x 1024): the statistics window's backgrounds at its screen size; the chip
     // buttons' glow over a 132 x 132 place.
     {1, "StatisticsWindow.png", 1280, 1024},    {1, "00_StatisticsWindow.png", 1280, 1024},
-    {1, "glow.png", 132, 132},
+    {1, "glow.png", 132, 132},        {1, "JackpotHistory.png", 1280, 1024}, {3, "JackpotHistory.png", 1280, 1024},
     // TREVIX's jackpot box (350 x 120) and its number bar's balls (41 x 50). The idle box (while no
     // lucky number is announced, bets open among it) in the box's own hue, darker, named where the
     // lucky number stands in the lit box: a grey box with the two pots alone read as empty.
@@ -69,10 +69,9 @@ const SizedFile kSizedFiles[] = {
     {1, "BlkNum_empty.png", 41, 50},    {1, "RedNum_empty.png", 41, 50},    {1, "GrnNum_empty.png", 41, 50},
     {1, "BlkNum_down.png", 41, 50},     {1, "RedNum_down.png", 41, 50},     {1, "GrnNum_down.png", 41, 50},
     {1, "BlkNumL_down.png", 41, 50},    {1, "RedNumL_down.png", 41, 50},    {1, "GrnNumL_down.png", 41, 50},
-    // PALVIN2 (1280 x 1024): the chip buttons' glow over a 132 x 132 place, the help pages and the
-    // screen saver at its screen size.
-    {3, "glow.png", 132, 132},         {3, "Help_11.png", 1280, 1024},     {3, "00_Help_11.png", 1280, 1024},
-    {3, "Help_22.png", 1280, 1024},    {3, "ScreenSaver.png", 1280, 1024}, {3, "ScreenSaver.jpg", 1280, 1024},
+    // PALVIN2 (1280 x 1024): the chip buttons' glow over a 132 x 132 place (every layout has the help
+    // pictures and the screen saver's pages at its own screen size, below).
+    {3, "glow.png", 132, 132},
     // PALVIN2's chip buttons (96 x 99, 65 apart): the dimmed look and the lit one (the eraser's lit
     // look is the board's shared eraser cursor strip), each a disc of 62 in the middle, so that the
     // chips stand side by side instead of each square covering a third of the one before.
@@ -97,6 +96,11 @@ const SizedFile kSizedFiles[] = {
     {2, "StatisticsWindow.png", 1019, 572}, {2, "00_StatisticsWindow.png", 1019, 572},
     {2, "BlkNum.png", 34, 34},         {2, "RedNum.png", 34, 34},          {2, "GrnNum.png", 34, 34},
     {2, "HotNum.png", 36, 36},         {2, "ColdNum.png", 36, 36},         {2, "EmptyNum.bmp", 27, 27},
+    {2, "BlkNumL.png", 40, 40},        {2, "RedNumL.png", 40, 40},         {2, "GrnNumL.png", 40, 40},
+    // OSKEL's statistics window is PALVIN's: its history's five columns of 36 pixels hold tiles of 34.
+    {5, "BlkNum.png", 34, 34},         {5, "RedNum.png", 34, 34},          {5, "GrnNum.png", 34, 34},
+    {5, "BlkNumL.png", 40, 40},        {5, "RedNumL.png", 40, 40},         {5, "GrnNumL.png", 40, 40},
+    {5, "HotNum.png", 36, 36},         {5, "ColdNum.png", 36, 36},
     // PALVIN's number bar balls: small 27 x 27, the newest large 36 x 36.
     {2, "BlkNum.bmp", 27, 27},  {2, "RedNum.bmp", 27, 27},  {2, "GrnNum.bmp", 27, 27},
     {2, "BlkNumL.bmp", 36, 36}, {2, "RedNumL.bmp", 36, 36}, {2, "GrnNumL.bmp", 36, 36},
@@ -118,6 +122,9 @@ const SizedFile kSizedFiles[] = {
     // lock overlay.
     {5, "JackpotBack.png", 271, 60}, {5, "JackpotBackDisabled.png", 271, 60}, {5, "ClientLock.png", 600, 153},
     {6, "ClientLock.png", 228, 191},
+    // QUENDO's lock overlay covers the whole screen: its badge over the middle of the board, the rest
+    // clear (at the top left it lay over the jackpot's amounts).
+    {8, "ClientLock.png", 1920, 1080, 760, 330, 400, 300},
     // The denomination chooser's background covers the chooser, which is as large as the screen in
     // the layouts that place its buttons on the screen (the box the buttons stand in drawn behind
     // their row, the rest clear), and its own box in the others.
@@ -220,6 +227,20 @@ void AddLayoutFolders(std::vector<Output>& table)
                 linked.erase(row.path);
                 sized.push_back(own);
             }
+        }
+        // The help pictures at the layout's screen size, their buttons where its help takes them, and
+        // the screen saver's pages at that size (a page of another size showed nothing).
+        for (const Output& row : table) {
+            const bool saver = row.kind == Kind::Strip && (row.path == "ScreenSaver.png" || row.path == "ScreenSaver.jpg");
+            if ((row.kind != Kind::Help && !saver) || row.path.find('/') != std::string::npos)
+                continue;
+            Output pages = row;
+            pages.path = folder + row.path;
+            pages.w = flavour.width;
+            pages.h = flavour.height;
+            pages.layoutVariant = flavour.variant;
+            linked.erase(row.path);
+            sized.push_back(pages);
         }
         table.insert(table.end(), sized.begin(), sized.end());
         for (const std::string& entry : linked) {

@@ -34,15 +34,17 @@ void Chips(std::vector<PanelPart>& parts, const int (&xs)[6], int y, int size)
 }
 
 // MARLET (1024 x 768): the buttons beside the number bar and round the number lights (the memory
-// button beside the lights, where the chips leave it room), the chips, the two time bars and the
-// meter list's box. START reads along its top: from the round's winning number to the next bets
+// button beside the lights, where the chips leave it room; the lock's word turned up its narrow
+// face), the chips, the two time bars and the meter list's box. START reads along its top: from the round's winning number to the next bets
 // the station writes the number in its middle (over a centred "START" it read "ST27RT").
 std::vector<PanelPart> Marlet()
 {
     PanelPart start = Button(470, 535, 85, 84, "START", false);
     start.textAtTop = true;
+    PanelPart lock = Button(24, 531, 31, 38, "LOCK");
+    lock.turned = true;
     std::vector<PanelPart> parts = {
-        Button(6, 6, 78, 78, "HELP"),         Button(940, 6, 78, 78, "PAY"),       Button(24, 531, 31, 38, "LOCK"),
+        Button(6, 6, 78, 78, "HELP"),         Button(940, 6, 78, 78, "PAY"),       lock,
         Button(19, 589, 110, 31),             Button(843, 516, 65, 66, "REPEAT"),  Button(119, 516, 66, 67, "CLEAR"),
         Button(813, 635, 143, 49, "MAX"),     Button(685, 524, 150, 49, "MEM"),    Button(831, 582, 149, 51, "NEIGHBOURS"),
         start,

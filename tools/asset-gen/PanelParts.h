@@ -28,6 +28,8 @@ struct PanelPart {
     int index = 0;           // a chip's colour
     bool textAtTop = false;  // the text along the face's top: the station writes its own caption (a
                              // number) in the middle of the face
+    bool turned = false;     // the text turned a quarter, read from the bottom up: a face narrower
+                             // than its word (broken in two it read as two words)
 };
 
 // The parts of the layout's view (the board view, or the racetrack view with track) for the wheel.

@@ -73,7 +73,7 @@ void AddQuendoAssets(std::vector<Output>& t)
         {"1746", 111, 50, "orphans ch."},  {"692", 111, 50, "serie 5/8"},    {"689", 111, 50, "big series"},
         {"688", 111, 50, "zero game"},     {"691", 111, 50, "orphans"},       {"628", 115, 34, "START"},
         {"677", 111, 42, "help"},          {"1741", 111, 42, "LAST GAME"},   {"1742", 111, 42, "credits"},
-        {"699", 111, 42, "SHOW WINS"},     {"1729", 300, 70, "HOT"},        {"1730", 300, 70, "COLD"},
+        {"699", 111, 42, "SHOW WINS"},     {"1729", 134, 102, "HOT"},       {"1730", 134, 102, "COLD"},
     };
     for (const CaptionRow& c : kCaptions) {
         const std::string base = std::string("TextImages/11/") + c.id;
@@ -258,8 +258,11 @@ void AddQuendoAssets(std::vector<Output>& t)
         }
     }
 
-    // The extended statistics window's animation: a few full-screen frames.
-    t.push_back(QAtlas("ExtendedStatistic/BG", 1920, 1080, 3, 0x10203080));
+    // The extended statistics window's animation: a few full-screen frames, plain (the last one stays
+    // behind the window's numbers, so it carries no frame number), nearly opaque over the game.
+    Output background = QAtlas("ExtendedStatistic/BG", 1920, 1080, 3, 0x102030f4);
+    background.text = {"", "", ""};
+    t.push_back(background);
 }
 
 } // namespace assetgen

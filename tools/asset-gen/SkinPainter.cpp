@@ -157,6 +157,9 @@ void PaintPanelParts(SDL_Surface* target, const std::vector<PanelPart>& parts, i
         std::string onTop;
         if (part.textAtTop)
             onTop.swap(text);
+        std::string turned;
+        if (part.turned && pens.turned)
+            turned.swap(text);
         switch (part.look) {
         case PartLook::Button: pens.cell(target, at, kButtonLooks[look], text); break;
         case PartLook::LightButton: pens.cell(target, at, kLightLooks[look], text); break;
@@ -175,6 +178,8 @@ void PaintPanelParts(SDL_Surface* target, const std::vector<PanelPart>& parts, i
         }
         if (!onTop.empty())
             pens.cell(target, SDL_Rect{part.x, part.y + 3, part.w, part.h * 3 / 10}, 0x00000000, onTop);
+        if (!turned.empty())
+            pens.turned(target, SDL_Rect{part.x + 2, part.y + 2, part.w - 4, part.h - 4}, kButtonLooks[look], turned);
     }
 }
 

@@ -16,6 +16,8 @@ struct SkinPens {
     std::function<void(SDL_Surface*, const SDL_Rect&, uint32_t)> disc;
     // A caption printed on the felt beside a meter: its text as tall as the rectangle holds.
     std::function<void(SDL_Surface*, const SDL_Rect&, uint32_t, const std::string&)> caption;
+    // The text alone, turned a quarter (read from the bottom up), as large as the rectangle holds.
+    std::function<void(SDL_Surface*, const SDL_Rect&, uint32_t, const std::string&)> turned;
 };
 
 // state: 0 normal, 1 hover, 2 win (also the panels' disabled look), 3 disabled.

@@ -2,6 +2,8 @@
 
 #include "SkinPainter.h"
 
+#include "HelpPages.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -15,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 namespace assetgen {
 
@@ -309,13 +312,58 @@ bool WritePicture(const Output& row, const fs::path& file, std::string& error)
     return SaveImage(s.get(), file, error);
 }
 
+// The text turned a quarter anticlockwise (read from the bottom up) and centred in the rectangle,
+// in the condensed face as large as the rectangle holds, at least the readable size.
+void DrawTurnedText(SDL_Surface* target, const SDL_Rect& area, uint32_t faceRgba, const std::string& text)
+{
+    if (text.empty())
+        return;
+    const SDL_Color ink = InkOn(faceRgba);
+    Surface rendered;
+    for (int size = area.w; size >= kReadablePoints; --size) {
+        TTF_Font* font = Font("DejaVuSansCondensed-Bold.ttf", size);
+        if (font == nullptr)
+            return;
+        int tw = 0, th = 0;
+        TTF_SizeUTF8(font, text.c_str(), &tw, &th);
+        if ((tw <= area.h && th <= area.w + 4) || size == kReadablePoints) {
+            rendered.reset(TTF_RenderUTF8_Blended(font, text.c_str(), ink));
+            break;
+        }
+    }
+    if (!rendered)
+        return;
+    Surface flat(SDL_ConvertSurfaceFormat(rendered.get(), SDL_PIXELFORMAT_RGBA32, 0));
+    if (!flat)
+        return;
+    // Column x of the text becomes row (w - 1 - x) of the turned picture.
+    Surface turned = NewSurface(flat->h, flat->w);
+    if (!turned)
+        return;
+    SDL_LockSurface(flat.get());
+    SDL_LockSurface(turned.get());
+    for (int y = 0; y < flat->h; ++y)
+        for (int x = 0; x < flat->w; ++x) {
+            const auto* from = static_cast<const Uint32*>(flat->pixels) + y * flat->pitch / 4 + x;
+            auto* to = static_cast<Uint32*>(turned->pixels) + (flat->w - 1 - x) * turned->pitch / 4 + y;
+            *to = *from;
+        }
+    SDL_UnlockSurface(turned.get());
+    SDL_UnlockSurface(flat.get());
+    SDL_Rect to{area.x + (area.w - turned->w) / 2, area.y + (area.h - turned->h) / 2, turned->w, turned->h};
+    SDL_SetSurfaceBlendMode(turned.get(), SDL_BLENDMODE_BLEND);
+    SDL_BlitSurface(turned.get(), nullptr, target, &to);
+}
+
 bool WriteSkin(const Output& row, const fs::path& file, std::string& error)
 {
     Surface s = NewSurface(row.w, row.h);
     if (!PaintSkin(s.get(), row.layoutVariant, row.w, row.h, row.doubleZero, row.track, row.state,
-                   SkinPens{DrawCell, DrawDisc, [](SDL_Surface* t, const SDL_Rect& r, uint32_t rgba, const std::string& text) {
+                   SkinPens{DrawCell, DrawDisc,
+                            [](SDL_Surface* t, const SDL_Rect& r, uint32_t rgba, const std::string& text) {
                                 DrawSizedCell(t, r, rgba, text, 85);
-                            }})) {
+                            },
+                            DrawTurnedText})) {
         error = "cannot paint the skin";
         return false;
     }
@@ -519,6 +567,115 @@ bool WriteText(const Output& row, const fs::path& file, std::string& error)
     return error.empty();
 }
 
+// The largest point size (at most maxPoints, at least the readable one) at which the lines fit the
+// area, each line and a half apart.
+int LinesFit(const std::vector<std::string>& lines, const SDL_Rect& area, int maxPoints)
+{
+    for (int size = maxPoints; size > kReadablePoints; --size) {
+        TTF_Font* font = Font("DejaVuSans.ttf", size);
+        if (font == nullptr)
+            break;
+        int widest = 0;
+        for (const std::string& line : lines) {
+            int w = 0, h = 0;
+            TTF_SizeUTF8(font, line.c_str(), &w, &h);
+            widest = std::max(widest, w);
+        }
+        if (widest <= area.w && TTF_FontLineSkip(font) * 3 / 2 * static_cast<int>(lines.size()) <= area.h)
+            return size;
+    }
+    return kReadablePoints;
+}
+
+// Lines left-aligned from the top of the area in the point size, a line and a half apart.
+void DrawLines(SDL_Surface* target, const std::vector<std::string>& lines, const SDL_Rect& area, SDL_Color ink, int size)
+{
+    TTF_Font* font = Font("DejaVuSans.ttf", size);
+    if (font == nullptr)
+        return;
+    int y = area.y;
+    for (const std::string& line : lines) {
+        Surface rendered(TTF_RenderUTF8_Blended(font, line.c_str(), ink));
+        if (rendered) {
+            SDL_Rect to{area.x, y, rendered->w, rendered->h};
+            SDL_SetSurfaceBlendMode(rendered.get(), SDL_BLENDMODE_BLEND);
+            SDL_BlitSurface(rendered.get(), nullptr, target, &to);
+        }
+        y += TTF_FontLineSkip(font) * 3 / 2;
+    }
+}
+
+// A help picture: its pages side by side, each with the page and close buttons where the layout's
+// help takes their touches (greyed where they would do nothing: no page before the first, none after
+// the last) and its title, page number and lines in the room the buttons leave.
+bool WriteHelp(const Output& row, const fs::path& file, std::string& error)
+{
+    const int w = row.w, h = row.h;
+    Surface s = NewSurface(row.ImageWidth(), row.ImageHeight());
+    if (!s) {
+        error = "cannot make a surface for " + file.string();
+        return false;
+    }
+    // The room the buttons leave for the text: those along the top and bottom edges take rows,
+    // those at the sides columns.
+    const std::vector<HelpButton> buttons = HelpButtons(row.layoutVariant, w, h);
+    const bool closesAnywhere = help::ReleaseAction(row.layoutVariant, w / 2, h / 2) == help::Action::CLOSE;
+    int left = 40, right = w - 40, top = 30, bottom = h - 30;
+    for (const HelpButton& b : buttons) {
+        if (b.y + b.h < h / 3)
+            top = std::max(top, b.y + b.h + 20);
+        else if (b.y > 2 * h / 3)
+            bottom = std::min(bottom, b.y - 20);
+        else if (b.x + b.w < w / 3)
+            left = std::max(left, b.x + b.w + 20);
+        else if (b.x > 2 * w / 3)
+            right = std::min(right, b.x - 20);
+    }
+    const int titleH = h / 12;
+    const SDL_Rect body{left, top + titleH * 2, right - left, bottom - top - titleH * 2};
+    // Each page's title, then its lines and how the help closes.
+    std::vector<std::vector<std::string>> pages;
+    int size = h / 24;
+    for (const std::string& text : row.text) {
+        std::vector<std::string> lines;
+        size_t from = 0;
+        for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', from)) {
+            lines.push_back(text.substr(from, at - from));
+            from = at + 1;
+        }
+        lines.push_back(text.substr(from));
+        lines.push_back("");
+        lines.push_back(closesAnywhere ? "Touch anywhere below the page buttons to close the help."
+                                       : "CLOSE goes back to the game.");
+        // Every page in one size: the largest at which each page fits.
+        size = std::min(size, LinesFit(std::vector<std::string>(lines.begin() + 1, lines.end()), body, size));
+        pages.push_back(std::move(lines));
+    }
+    const SDL_Color ink = InkOn(row.colour);
+    for (int page = 0; page < static_cast<int>(pages.size()); ++page) {
+        const int ox = page * w;
+        DrawCell(s.get(), SDL_Rect{ox, 0, w, h}, row.colour, "");
+        for (const HelpButton& b : buttons) {
+            // Greyed where it would do nothing: no page before the first, none after the last.
+            const bool back = b.action == help::Action::PREVIOUS || b.action == help::Action::FIRST;
+            const bool off = (back && page == 0) || (b.action == help::Action::NEXT && page + 1 == row.frames);
+            const char* label = b.action == help::Action::NEXT       ? "NEXT >"
+                                : b.action == help::Action::PREVIOUS ? "< BACK"
+                                : b.action == help::Action::FIRST    ? "FIRST"
+                                                                     : "CLOSE";
+            const uint32_t colour = off ? kDisabled : b.action == help::Action::CLOSE ? 0xb03030ffu : kNormal;
+            DrawCell(s.get(), SDL_Rect{ox + b.x, b.y, b.w, b.h}, colour, label);
+        }
+        const std::vector<std::string>& lines = pages[static_cast<size_t>(page)];
+        DrawText(s.get(), lines.front(), SDL_Rect{ox + left, top, right - left, titleH}, ink);
+        const std::string number = "PAGE " + std::to_string(page + 1) + " OF " + std::to_string(row.frames);
+        DrawText(s.get(), number, SDL_Rect{ox + left, top + titleH, right - left, titleH / 2}, ink);
+        DrawLines(s.get(), std::vector<std::string>(lines.begin() + 1, lines.end()),
+                  SDL_Rect{ox + body.x, body.y, body.w, body.h}, ink, size);
+    }
+    return SaveImage(s.get(), file, error);
+}
+
 } // namespace
 
 std::string DejaVuDir()
@@ -555,6 +712,7 @@ bool Write(const Output& row, const std::string& root, std::string& error)
     case Kind::Skin: return WriteSkin(row, target, error);
     case Kind::Link: return WriteLink(row, target, error);
     case Kind::Clip: return WriteClip(row, target, error);
+    case Kind::Help: return WriteHelp(row, target, error);
     }
     error = "unknown kind";
     return false;

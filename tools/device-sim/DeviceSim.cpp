@@ -1,4 +1,5 @@
 #include "DeviceSim.h"
+#include "KeyNames.h"
 
 #include "drv/board/codec/BrexaV6Protocol.h"
 #include "drv/board/codec/CntSwBatProtocol.h"
@@ -623,13 +624,24 @@ std::vector<std::string> Simulator::NewDeckFrames(Device& d)
 }
 
 // The key decks' keys: "press NAME N", "release NAME N", "tap NAME N" (pressed and released in one
-// report; a DUNEL deck sends byte N for any of them), the ZRN1 family deck's 1-Wire key ("key NAME
+// report; a DUNEL deck sends byte N for any of them; a ZRN1 deck's key also by its name, "keys NAME"
+// lists them), the ZRN1 family deck's 1-Wire key ("key NAME
 // HEX": seven ROM bytes, family code first; "nokey NAME") and "silent NAME 1|0".
 std::vector<std::string> Simulator::KeyDeckCommand(Device& d, const std::vector<std::string>& w)
 {
     const std::string& cmd = w[0];
+    if (cmd == "keys" && w.size() == 2 && d.keydeck) {
+        std::vector<std::string> out = {"ok " + std::to_string(Zrn1NamedKeys().size())};
+        for (const NamedKey& key : Zrn1NamedKeys())
+            out.push_back("> " + key.name + " " + std::to_string(key.raw) + " " + key.is);
+        return out;
+    }
     if ((cmd == "press" || cmd == "release" || cmd == "tap") && w.size() == 3) {
-        const int key = Int(w[2]);
+        // A ZRN1 deck's key by its number or by the name of what the station takes it for.
+        const bool number = !w[2].empty() && w[2].find_first_not_of("0123456789") == std::string::npos;
+        const std::optional<int> named = number || !d.keydeck ? std::nullopt : Zrn1Key(w[2]);
+        if (!number && !named) return {"err no such key: a number 0 to 255" + std::string(d.keydeck ? " or a name of \"keys " + d.name + "\"" : "")};
+        const int key = named ? *named : Int(w[2]);
         if (key < 0 || key > 255) return {"err key numbers 0 to 255"};
         const uint8_t k = static_cast<uint8_t>(key);
         if (d.dunel) SendRaw(d, std::string(1, static_cast<char>(k)));

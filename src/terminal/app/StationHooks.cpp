@@ -307,11 +307,22 @@ std::string TRaravizeStandaloneApp::GetRNGVersion()
     if (!wheel || manager == nullptr)
         return "RNG version: not reported";
     const std::string id = wheel->GetInstance().ID;
-    const Parameter stored = dbparams::GetSpecificParam(*manager, id, "SOFTWARE_VERSION");
+    // The menu opens on the main thread: within the bound, so a database that does not answer
+    // never holds the screen; the version read last stands in for an answer that did not come.
+    bool known = false;
+    const Parameter stored = dbparams::GetSpecificParam(*manager, id, "SOFTWARE_VERSION", manager->BoundedWaitMs(),
+                                                        &known);
     std::lock_guard<std::mutex> lock(mRngVersionMutex);
-    if (!stored.IsNull() && !stored.AsString().empty()) {
+    if (!known) {
+        if (mRngVersionReadOf == id && !mRngVersionRead.empty())
+            return "RNG version: " + mRngVersionRead;
+        return "RNG version: not known (no answer from the database)";
+    }
+    mRngVersionReadOf = id;
+    mRngVersionRead = stored.IsNull() ? std::string() : stored.AsString();
+    if (!mRngVersionRead.empty()) {
         mRngVersionMissingSaid.clear();
-        return "RNG version: " + stored.AsString();
+        return "RNG version: " + mRngVersionRead;
     }
     // A master that keeps no version in the database is no fault of the station: it is said once,
     // and the menu shows that the version is not known.

@@ -66,7 +66,9 @@ int32_t TRaravizeStandaloneApp::RegisterMachineParams()
 {
     std::string wheelSerial;
     if (TDBManager* manager = GetDBManager()) {
-        const Parameter stored = dbparams::GetSpecificParam(*manager, "WHEEL_1", "SERIAL_NUMBER");
+        // Within the bound: a database that does not answer leaves the station's own name.
+        const Parameter stored =
+            dbparams::GetSpecificParam(*manager, "WHEEL_1", "SERIAL_NUMBER", manager->BoundedWaitMs());
         if (!stored.IsNull())
             wheelSerial = stored.AsString();
     }

@@ -105,6 +105,8 @@ int32_t TMenuGUI::LoadMenu(gcn::Container* parent)
             int boxX = 0, boxY = 0;
             mpPanelMenu->GetBoxCorner(boxX, boxY);
             mpPanelMenu->Panel().SetBackgroundImage(TPanelBase::GetAdminPanelImage(), boxX, boxY);
+            // The backdrop as wide as the box: beyond it the window shows the player's screen.
+            mpPanelMenu->Panel().SetBackgroundSrcRect(gcn::Rectangle(0, 0, kMenuBoxWidth, -1));
         }
     }
     if (mpPanelMenu)

@@ -51,6 +51,8 @@ class TMenuGUI : public wsfwk_sdl2::TAppGuiModule, public IMenuPinOpener, public
 public:
     static constexpr int kMenuWindowWidth = 820;
     static constexpr int kMenuWindowHeight = 710;
+    // The box the windowed menu shows its buttons in, in the middle of its window.
+    static constexpr int kMenuBoxWidth = 480;
     static constexpr int kPopupWidth = 296;
     static constexpr int kPopupHeight = 40;
     static constexpr int kPopupMs = 3500;

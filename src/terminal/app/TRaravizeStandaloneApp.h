@@ -136,6 +136,8 @@ private:
     bool mSystemLoaded = false;
     std::mutex mRngVersionMutex;          // the menu asks on the draw thread and on the main thread
     std::string mRngVersionMissingSaid;   // the master whose missing version was logged last
+    std::string mRngVersionReadOf;        // the master whose version was last read ...
+    std::string mRngVersionRead;          // ... and the version (empty: none stored)
     int mMasterDoubleZero = -1;   // -1: the master did not answer
     std::atomic<bool> mClockSyncStop{false};
     std::unique_ptr<MyUtils::TBackgroundQueue> mpClockSync;

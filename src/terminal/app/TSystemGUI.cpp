@@ -29,6 +29,7 @@
 #include "gui/comp/CaptionImageCache.h"
 #include "gui/comp/SDLTrueTypeFont.h"
 #include "gui/comp/TMessageBox.h"
+#include "gui/comp/TStyleLabel.h"
 #include "gui/comp/TPanelBase.h"
 #include "gui/gcn/TImage.h"
 #include "gui/comp/TStyleContainer.h"
@@ -345,6 +346,11 @@ void TSystemGUI::MakeMessageBoxes(int w, int h)
     }
     mpMessageBox = new TMessageBox(mpContainer, g.x, g.y, g.w, g.h, 1, 5, nullptr, mpBoxFont, g.top, 5);
     background(mpMessageBox, "MsgPanel.png");
+    // A line wider than the box (499 on the small screens: "The round was not played. Your bets were
+    // given back:") shrinks to it and reads whole, where it was cut at both ends.
+    for (int row = 0; row < 5; ++row)
+        if (TLBCell* line = mpMessageBox->GetCell(0, row))
+            line->SetTextMode(TStyleLabel::SIZE_SHRINK);
     if (g.hopper) {
         mpStatusFont = font(18);
         mpStatusBox = new TMessageBox(mpContainer, g.hx, g.hy, 430, 185, 1, 5, nullptr, mpStatusFont, 0, 8);

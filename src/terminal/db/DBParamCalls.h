@@ -11,9 +11,11 @@ class TDBManager;
 
 namespace dbparams {
 
-// Waits for GET_PARAM of the client id (flags 11); the empty Parameter when nothing is stored or the
-// task failed. waitMs bounds the wait (0: none); known (when given) tells whether the answer came
-// from the database, so "nothing stored" and "could not ask" can be told apart.
+// Waits for GET_PARAM of the client id (flags 11); the empty Parameter when nothing is stored, the
+// task failed or the wait ended first. waitMs bounds the wait (0: none, but the main and draw
+// threads of the running station always wait within the manager's bound); known (when given)
+// tells whether the answer came from the database, so "nothing stored" and "could not ask" can be
+// told apart.
 Parameter GetSpecificParam(TDBManager& manager, const std::string& client, const std::string& name,
                            unsigned waitMs = 0, bool* known = nullptr);
 // Queues SET_PARAM (batched, in a transaction); logChange false sends "NOCHANGELOG". Does not wait.

@@ -8,6 +8,7 @@
 #include "fwk/base/TLogManager.h"
 #include "fwk/core/TTimedTaskHandler.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -90,6 +91,11 @@ int TDBApplication::RegisterWithDB(const std::string& type, const std::vector<st
     TDBManager* manager = mpDBManager.load();
     if (!manager) return -1;
     const unsigned bound = manager->callerWaitMs.load();
+    // The registration is what the start waits for before anything else: a server slow to answer
+    // (a busy machine, a database still opening) is waited for longer than a caller's wait, as a
+    // station that cannot tell itself apart from the others does not play.
+    constexpr unsigned kRegistrationWaitMs = 30000;
+    const unsigned registrationBound = std::max(bound, kRegistrationWaitMs);
     using Registration = std::pair<int, TGameDBSrv::Instance>;
     // Everything the task uses is copied into it: it may outlive a wait that gave up.
     const TaskResult<Registration> registration = manager->ExecuteChecked<TGameDBSrv, Registration>(
@@ -100,9 +106,9 @@ int TDBApplication::RegisterWithDB(const std::string& type, const std::vector<st
                                           caption);
             return r;
         },
-        Registration{-1, TGameDBSrv::Instance()}, bound, false, true, false);
+        Registration{-1, TGameDBSrv::Instance()}, registrationBound, false, true, false);
     if (registration.Outcome() == TaskOutcome::NotKnownYet)
-        Logf(LOG_ERROR, 0, "Registering instance: no answer from the database within %u ms", bound);
+        Logf(LOG_ERROR, 0, "Registering instance: no answer from the database within %u ms", registrationBound);
     const int result = registration.Value().first;
     if (result < 0) return result;
     mOwnInstance = registration.Value().second;

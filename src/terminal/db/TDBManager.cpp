@@ -514,7 +514,50 @@ bool TDBManager::Withdraw(uint64_t id)
     return true;
 }
 
+bool TDBManager::OnGuiThread() const
+{
+    // The start-up loads the station's modules on the main thread, each of them needing what it
+    // reads (a device list, the languages): it waits for the database as a start waits. From the
+    // running station on, the screen and the keys depend on these threads.
+    const wsfwk_sdl2::TApplication* app = GetApplication() ? GetApplication() : gApplication;
+    return app != nullptr && (app->IsMainThread() || app->IsDrawThread()) &&
+           app->GetState() >= wsfwk_sdl2::TApplication::AS_RUNNING;
+}
+
 int TDBManager::WaitForTask(uint64_t id, unsigned waitMs)
+{
+    if (waitMs != 0 || !OnGuiThread()) return WaitUntilFinished(id, waitMs);
+    // The main and draw threads must go on drawing and answering whatever the database does: a
+    // caller there that asked for no bound gets the bound of the station's own callers, and its
+    // task is let go, as the caller may have handed it its own data.
+    // (A manager without a connection of its own knows the link only from the last task it ran.)
+    const unsigned bound = ownConnection.load() ? BoundedWaitMs() : callerWaitMs.load();
+    if (WaitUntilFinished(id, bound) == 1) return 1;
+    LetGo(id);
+    NoteGuiWaitBounded(id, bound);
+    return 0;
+}
+
+void TDBManager::NoteGuiWaitBounded(uint64_t id, unsigned waitMs)
+{
+    constexpr int64_t kLogEveryMs = 60000;
+    const int64_t now = MyUtils::SteadyMillis();
+    uint64_t since = 0;
+    {
+        std::lock_guard lock(statsLock);
+        ++stats.guiWaitsBounded;
+        if (guiWaitsLoggedAtMs != 0 && now - guiWaitsLoggedAtMs < kLogEveryMs) return;
+        since = stats.guiWaitsBounded - guiWaitsLogged;
+        guiWaitsLogged = stats.guiWaitsBounded;
+        guiWaitsLoggedAtMs = now;
+    }
+    Logf(LOG_WARN, 0,
+         "DB task %llu: the main or draw thread stopped waiting for it after %u ms (%llu such wait(s) since the last "
+         "line); the caller goes on with its default",
+         static_cast<unsigned long long>(id), waitMs, static_cast<unsigned long long>(since));
+}
+
+int TDBManager::WaitUntilFinished(uint64_t id, unsigned waitMs)
 {
     std::unique_lock lock(queueLock);
     if (id <= lastFinishedId) return 1;

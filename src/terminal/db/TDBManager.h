@@ -27,7 +27,11 @@
 // connect time-out; the process joins it before it exits.
 //
 // Threads: callers on any thread; the DB thread; single-task threads; the "DB watchdog" thread
-// that cuts unanswered requests. Main and draw thread callers always pass a bound.
+// that cuts unanswered requests. A caller on the main or draw thread of the running station never
+// waits without a bound: a wait asked without one (waitMs 0) there waits BoundedWaitMs and then
+// lets the task go (LetGo), so a task left behind never touches the caller's data; it counts as
+// failed unless its commit is already under way. (The start-up, which loads the modules on the
+// main thread, waits for what they need.)
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -98,6 +102,8 @@ public:
         uint64_t resolvedCommitted = 0;  // lost commit answers found to have committed
         uint64_t resolvedFailed = 0;     // ... found not to have committed
         uint64_t requestsCut = 0;        // requests cut after requestTimeoutMs
+        uint64_t guiWaitsBounded = 0;    // waits of the main or draw thread asked without a bound that
+                                         // ended at the bound
         int64_t lastBackAtMs = 0;        // steady-clock time the link last came back
     };
 
@@ -119,7 +125,8 @@ public:
 
     uint64_t Enqueue(Task task, bool batch, bool inTransaction, bool readCommitted);
     // 1 when the task has finished; 0 when no task of that id is queued or the wait timed out.
-    // waitMs 0 waits without limit. A time-out removes the task when it has not started yet.
+    // waitMs 0 waits without limit, except on the main and draw threads (see the class comment).
+    // A time-out removes the task when it has not started yet.
     int WaitForTask(uint64_t id, unsigned waitMs);
     // For a caller whose bounded wait ended and whose task works on the caller's own data: returns
     // once the task's function can no longer run on it. A task not started is taken out of the
@@ -231,6 +238,9 @@ public:
     // (the task would only wait in the queue for the link, and is taken out of it again).
     unsigned BoundedWaitMs() const { return IsConnected() ? callerWaitMs.load() : kLinkDownWaitMs; }
     static constexpr unsigned kLinkDownWaitMs = 1;
+    // The calling thread is the main or draw thread of the running (or closing) station: a caller
+    // there never waits without a bound (false without an application, and during the start-up).
+    bool OnGuiThread() const;
 
     // Pause after a lock conflict before the next attempt, in milliseconds (default 100 to 499,
     // random). Tests shorten it.
@@ -299,6 +309,11 @@ private:
     // Stop's work, whoever asks.
     void StopThread();
 
+    // WaitForTask's wait itself, waitMs 0 without limit.
+    int WaitUntilFinished(uint64_t id, unsigned waitMs);
+    // Counts (and now and then logs) a main or draw thread wait that ended at its default bound.
+    void NoteGuiWaitBounded(uint64_t id, unsigned waitMs);
+
     static int ConnectWith(TGameDBSrv* provider, const WorkThreadData& settings);
     std::shared_ptr<WorkThreadData> SnapshotSettings();
     unsigned PauseMs() const;
@@ -346,6 +361,8 @@ private:
     std::string lastLostReason;
     mutable std::mutex statsLock;
     LinkStats stats;
+    int64_t guiWaitsLoggedAtMs = 0;   // under statsLock
+    uint64_t guiWaitsLogged = 0;      // under statsLock
     std::function<void()> reconnectHandler;
     std::function<void(const std::string&)> lossHandler;
 

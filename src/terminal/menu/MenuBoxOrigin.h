@@ -9,13 +9,23 @@ struct MenuBoxOrigin {
     int y;
 };
 
+// The layouts whose menu is a window of 820 in the middle of the screen (the others' menu covers
+// the screen).
+inline bool MenuIsWindowed(int layoutVariant)
+{
+    return layoutVariant != 1 && layoutVariant != 3 && layoutVariant != 7 && layoutVariant != 8 && layoutVariant != 9;
+}
+
 inline MenuBoxOrigin MenuBoxOriginFor(int layoutVariant)
 {
     if (layoutVariant == 1 || layoutVariant == 3)
         return {400, 112};
     if (layoutVariant == 7 || layoutVariant == 8 || layoutVariant == 9)
         return {720, 140};
-    return {260, 60};
+    // The box of 480 in the middle of the window of 820, so in the middle of the screen as the
+    // full-screen menus' boxes are (at 260 it stood 90 pixels right of the middle, over MARLET's
+    // chips).
+    return {170, 60};
 }
 
 // The box's rows. The boxes are laid out for 480 x 800; a screen of 768 lines (the small cabinets)

@@ -52,10 +52,11 @@ TPinDialog::TPinDialog(gcn::Container* parent, int x, int y, int width, int heig
     : TPanelBase(parent, x, y, width, height)
 {
     // The keypad box's corner by layout; the dialog covers the screen, so a screen too low for the
-    // full box gets the short one.
+    // full box gets the short one. Where the menu is a window in the middle of the screen, the
+    // keypad stands in the middle too, as the menu's box does after it.
     const MenuBox place = MenuBoxFor(LayoutVariant, 0, height);
     const MenuRows row(place.height);
-    const int x0 = place.x;
+    const int x0 = MenuIsWindowed(LayoutVariant) ? std::max(0, (width - MenuRows::kWidth) / 2) : place.x;
     const int y0 = place.y;
     mpBox = std::make_unique<TStyleContainer>(this, x0, y0, MenuRows::kWidth, place.height, nullptr);
     mpBox->SetBackgroundImage(static_cast<gcn::Image*>(Common().payPanelImage));

@@ -13,6 +13,7 @@
 #include "fwk/util/ImagePreload.h"
 #include "gui/TGuiComponent.h"
 #include "gui/comp/TMessageBox.h"
+#include "gui/comp/TStyleLabel.h"
 
 #include <SDL.h>
 #include <guichan/widgets/container.hpp>
@@ -179,6 +180,75 @@ INSTANTIATE_TEST_SUITE_P(
                       BuildFailure{"no board", {}, true, false, "BottomPanel OK!", true},
                       BuildFailure{"a font it cannot open", {}, true, true, "Player screen: global font", false,
                                    false}));
+
+// ---- the player's message box ----------------------------------------------------------------------
+
+// A notice line wider than the player's message box (499 on the small screens: "The round was not
+// played. Your bets were given back:") shrinks to the box and reads whole, where it was cut at both
+// ends; a short line keeps its size.
+TEST_F(PlayerScreenBuild, ALongNoticeLineShrinksIntoTheMessageBox)
+{
+    InstallTestLayout(true, true);
+    ASSERT_EQ(StartStation([&](TestStation& s) { s.roster = [] { return StandInRoster(); }; }), 0);
+    // Wider than the box at the test layout's small font too.
+    std::string notice = "The round was not played. Your bets were given back:";
+    while (notice.size() < 600)
+        notice += " every stake laid on the board, credit for credit,";
+    const std::string lines[] = {notice, "OK"};
+    struct Drawn {
+        std::string caption;
+        gcn::Rectangle bounds;
+        int natural = 0, width = 0;
+    };
+    std::vector<Drawn> drawn;
+    bool shown = false;
+    std::thread watcher([&] {
+        if (app->WaitForStateFor(wsfwk_sdl2::TApplication::AS_RUNNING, stationtest::BoundMs(30000))) {
+            TMessageBox* box = nullptr;
+            app->LockGui();
+            if (auto* gui = dynamic_cast<TSystemGUI*>(app->GetGui()); gui != nullptr && (box = gui->GetMessageBox()))
+                box->ShowMessage(lines[0], lines[1], "", 60000);
+            app->UnlockGui();
+            // Each line laid out by a frame of the draw thread.
+            const auto rendered = [&](int row) {
+                const TLBCell* line = box->GetCell(0, row);
+                return line != nullptr && !line->IsDirty() && line->GetNaturalWidth() > 0;
+            };
+            shown = box != nullptr && stationtest::WaitFor(
+                                          [&] {
+                                              app->LockGui();
+                                              const bool done = rendered(1) && rendered(2);
+                                              app->UnlockGui();
+                                              return done;
+                                          },
+                                          15000);
+            if (shown) {
+                app->LockGui();
+                for (int row = 1; row <= 2; ++row) {
+                    const TLBCell* line = box->GetCell(0, row);
+                    Drawn d{line->getCaption(), {}, line->GetNaturalWidth(), line->getWidth()};
+                    line->getTextBounds(d.bounds, 0, 1, 0, TStyleLabel::kLastBox);
+                    drawn.push_back(d);
+                }
+                app->UnlockGui();
+            }
+        }
+        app->PushKeyEvent(true, SDLK_ESCAPE, 0);
+    });
+    app->Run();
+    watcher.join();
+    ASSERT_TRUE(shown) << "the box's lines were never drawn";
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0].caption, lines[0]);
+    EXPECT_GT(drawn[0].natural, drawn[0].width) << "the fixture's line is not wider than the box";
+    for (const Drawn& d : drawn) {
+        SCOPED_TRACE(d.caption);
+        EXPECT_GE(d.bounds.x, 0);
+        EXPECT_LE(d.bounds.x + d.bounds.width, d.width) << "past the box's edge";
+        EXPECT_EQ(d.bounds.width, std::min(d.natural, d.width)) << "shrunk only as far as it must";
+        EXPECT_GT(d.bounds.height, 0);
+    }
+}
 
 // ---- the pictures decoded ahead -----------------------------------------------------------------
 

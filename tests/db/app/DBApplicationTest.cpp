@@ -42,6 +42,7 @@ public:
         GetOrSet("SHELL_CMD_RESTART", "restart-marker", "Restart Shell Command", "System restart command.", 17);
         GetOrSet("SHELL_CMD_SHUTDOWN", "shutdown-marker", "ShutDown Shell Command", "System shutdown command.", 17);
         if (InitDB<TGameDBSrv>() != 0) return -1;
+        if (beforeRegister) beforeRegister();
         registerResult = RegisterWithDB("TERMINAL", {"STANDALONE", "REMOTE_CONTROL"});
         if (!withGui) return 0;
         // Frames only run the draw queue, paced by a short delay.
@@ -96,6 +97,8 @@ public:
     std::string logPath;
     bool withGui = false;
     int registerResult = -100;
+    std::function<void()> beforeRegister;   // runs between the database's load and the registration
+    unsigned callerWaitMs = 0;              // 0: the tests' generous bound
     std::mutex mutex;
     std::vector<std::string> commands;
     std::vector<std::thread::id> commandThreads;
@@ -115,7 +118,7 @@ protected:
         // While the link is up a caller gets the tests' generous bound (the registration at Init
         // and the lookups after an outage must not fail on a busy machine); StoreOutage shortens
         // it while the link is cut, so a caller gives up on the outage quickly.
-        manager->callerWaitMs = stationtest::BoundMs();
+        manager->callerWaitMs = callerWaitMs != 0 ? callerWaitMs : stationtest::BoundMs();
     }
 
 public:
@@ -447,6 +450,62 @@ TEST_F(DBApplicationTest, AStoredDefaultIsNobodysChange)
     EXPECT_EQ(rows[0].oldValue, "default");
     EXPECT_EQ(rows[0].newValue, "mine");
     EXPECT_EQ(rows[0].changer, id + " (Key 1 - Demo Attendant)");
+    Close(app);
+}
+
+// A station's store that leaves the value it reads as it was is no change: its own row made with
+// the value it inherited (as the host's AFT registration writes "1" where GLOBAL holds "1"), and its
+// own row written again with its value, enter no change-log row; a real change does, once, and so
+// does the first value of a parameter stored nowhere before. A person who gives the station its own
+// row is entered, whatever the value: the station no longer follows the inherited one.
+TEST_F(DBApplicationTest, AStoreThatChangesNothingLeavesTheChangeLogAsItWas)
+{
+    StationApp app;
+    app.mac = "e2e-same";
+    ASSERT_EQ(app.Init(), 0);
+    const std::string id = app.GetAppId();
+    for (const char* name : {"SAME_INHERITED", "SAME_NEW", "SAME_BY_PERSON"})
+        for (const char* table : {"CONFIGURATION", "CONFIGURATION_LOG"})
+            Sql(std::string("DELETE FROM ") + table + " WHERE ATTR_NAME = '" + name + "'");
+    for (const char* name : {"SAME_INHERITED", "SAME_BY_PERSON"})
+        Sql(std::string("INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE) VALUES ('GLOBAL', '") +
+            name + "', '1')");
+    auto rows = [](const char* name) {
+        std::string text;
+        for (const auto& row : stationtest::ReadChangeLog("", name))
+            text += (text.empty() ? "" : ";") + row.oldValue + ">" + row.newValue;
+        return text;
+    };
+    auto store = [&](const char* name, const char* value, const char* author) {
+        // As the SAS module stores the registration: the station's own row, a logged change.
+        TParamMan::ChangeAuthorScope scope(author);
+        app.CreateParam(name, value, APPLICATION, "", "", false);
+        app.TParamMan::Poll();
+        app.Flush();
+    };
+    const struct {
+        const char* name;
+        const char* value;
+        const char* author;   // "": the station's own store
+        std::string logged;   // the rows after the store, "old>new" joined by ";"
+    } steps[] = {
+        {"SAME_INHERITED", "1", "", ""},       // its own row, the value it read from GLOBAL
+        {"SAME_INHERITED", "1", "", ""},       // written again
+        {"SAME_INHERITED", "64", "", "1>64"},
+        {"SAME_INHERITED", "64", "", "1>64"},
+        {"SAME_NEW", "1", "", ">1"},            // nothing to read before: a change
+        {"SAME_BY_PERSON", "1", "Key 1 - Name", "1>1"},
+        {"SAME_BY_PERSON", "1", "Key 1 - Name", "1>1"},   // its own row written again: no change
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.name) + " = " + step.value);
+        store(step.name, step.value, step.author);
+        EXPECT_EQ(Query("SELECT ATTR_STRING_VALUE FROM CONFIGURATION WHERE CLIENT_IP = ? AND ATTR_NAME = ?",
+                        {id, std::string(step.name)}),
+                  step.value)
+            << "stored as the station's own row";
+        EXPECT_EQ(rows(step.name), step.logged);
+    }
     Close(app);
 }
 
@@ -799,6 +858,32 @@ protected:
     stationtest::TcpForwarder link{stationtest::TcpForwarder::LocalFirebirdPort()};
     StationApp app;
 };
+
+// A server slow to answer the start's registration (a busy machine, a database still opening) is
+// waited for beyond a caller's bound: the station that gave up would tilt, unable to tell itself
+// apart from the others.
+TEST_F(DBApplicationTest, TheRegistrationWaitsForAServerSlowerThanACallersBound)
+{
+    stationtest::TcpForwarder link{stationtest::TcpForwarder::LocalFirebirdPort()};
+    StationApp app;
+    app.mac = "e2e-slow-register";
+    app.server = link.Server();
+    app.callerWaitMs = 300;
+    std::thread release;
+    app.beforeRegister = [&] {
+        link.SetMode(stationtest::TcpForwarder::Mode::Silent);
+        release = std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            link.SetMode(stationtest::TcpForwarder::Mode::Pass);
+        });
+    };
+    const int init = app.Init();
+    release.join();
+    EXPECT_EQ(init, 0);
+    EXPECT_GE(app.registerResult, 0) << "the registration gave up on a server that answered 1.5 s late";
+    EXPECT_FALSE(app.GetAppId().empty());
+    Close(app);
+}
 
 TEST_F(StoreOutage, ParameterChangedDuringAnOutageIsInTheDatabaseAfterIt)
 {

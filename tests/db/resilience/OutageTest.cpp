@@ -2,8 +2,13 @@
 // growing pause, logs the outage and the recovery once, and callers wait only within their bounds.
 #include "LinkFixture.h"
 
+#include "db/DBParamCalls.h"
+#include "fwk/core/Parameter.h"
+#include "support/fwk/BareApp.h"
+
 #include <atomic>
 #include <memory>
+#include <thread>
 
 using stationtest::TcpForwarder;
 
@@ -121,6 +126,89 @@ TEST_F(LinkFixture, ATaskOnItsCallersDataCutByTheLinkEndsItsWaitAndNeverRunsAgai
         EXPECT_EQ(onTheCallersFrame, 1);
         EXPECT_EQ(Rows(tag), 0) << "nothing of it stays";
     }
+}
+
+// The server falls silent while a task runs (not yet found lost: its request time-out is far off),
+// and the main thread of the running station asks without a bound: a parameter read with the
+// default wait, a read and a write waited for without one. Each ends at the station's bound with
+// its default, and its task is given up: the write is never made, also once the server answers.
+// The same read off the main thread still waits for its answer, and gets it.
+TEST_F(LinkFixture, TheMainThreadAskingWithoutABoundIsAnsweredWithinTheStationsBound)
+{
+    stationtest::BareApp app;   // the test's thread is its main thread
+    app.SetState(wsfwk_sdl2::TApplication::AS_RUNNING);
+    mgr->requestTimeoutMs = 120000;
+    mgr->callerWaitMs = 300;
+    ASSERT_EQ(Book("before").WaitFor(BoundMs()), TaskOutcome::Committed);
+    {
+        auto tr = IBPP::TransactionFactory(check);
+        tr->Start();
+        auto st = IBPP::StatementFactory(check, tr);
+        st->ExecuteImmediate("UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE) "
+                             "VALUES ('WHEEL_T', 'SOFTWARE_VERSION', '7.1') MATCHING (CLIENT_IP, ATTR_NAME)");
+        st.clear();
+        tr->Commit();
+    }
+    auto started = std::make_shared<stationtest::Gate>("the stuck task to start");
+    auto silenced = std::make_shared<stationtest::Gate>("the test to silence the server");
+    TaskResult<int64_t> stuck = mgr->Submit<TGameDBSrv, int64_t>(
+        [started, silenced](TGameDBSrv* p, Stmt&, Tr&) -> int64_t {
+            started->Open();
+            silenced->Wait();
+            p->RunBound("INSERT INTO RES_BOOKINGS (TAG) VALUES (?)", std::string("stuck"));
+            return 1;
+        },
+        int64_t{-1});
+    ASSERT_TRUE(started->Wait());
+    link->SetMode(TcpForwarder::Mode::Silent);
+    silenced->Open();
+
+    // Off the main thread the same read waits as it always did.
+    std::atomic<bool> answered{false};
+    std::string offMain;
+    std::thread worker([&] {
+        offMain = dbparams::GetSpecificParam(*mgr, "WHEEL_T", "SOFTWARE_VERSION").AsString();
+        answered = true;
+    });
+
+    struct Call {
+        const char* name;
+        std::function<bool()> run;   // true: the caller got its default
+    };
+    const Call calls[] = {
+        {"a parameter read with the default wait",
+         [&] {
+             bool known = true;
+             const Parameter p = dbparams::GetSpecificParam(*mgr, "WHEEL_T", "SOFTWARE_VERSION", 0, &known);
+             return p.IsNull() && !known;
+         }},
+        {"a read waited for without a bound",
+         [&] { return mgr->ExecuteSync<TGameDBSrv, int>([](TGameDBSrv*, Stmt&, Tr&) { return 5; }, -1) == -1; }},
+        {"a write waited for without a bound",
+         [&] {
+             mgr->ExecuteSync<TGameDBSrv>([](TGameDBSrv* p, Stmt&, Tr&) {
+                 p->RunBound("INSERT INTO RES_BOOKINGS (TAG) VALUES (?)", std::string("given up"));
+             });
+             return true;
+         }},
+    };
+    for (const Call& c : calls) {
+        SCOPED_TRACE(c.name);
+        const auto t0 = std::chrono::steady_clock::now();
+        EXPECT_TRUE(c.run());
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, stationtest::Bound(5000)) << "the main thread waited on";
+    }
+    EXPECT_EQ(mgr->GetLinkStats().guiWaitsBounded, 3u);
+    EXPECT_EQ(log.Count("the main or draw thread stopped waiting for it after 300 ms"), 1) << "said once, not per call";
+    EXPECT_TRUE(mgr->IsConnected()) << "the silence is not found lost yet";
+    EXPECT_FALSE(answered.load()) << "the worker's read cannot have been answered by a silent server";
+
+    link->SetMode(TcpForwarder::Mode::Pass);
+    worker.join();
+    EXPECT_EQ(offMain, "7.1");
+    EXPECT_EQ(stuck.WaitFor(BoundMs()), TaskOutcome::Committed);
+    ASSERT_EQ(Book("after").WaitFor(BoundMs()), TaskOutcome::Committed);
+    EXPECT_EQ(Rows("given up"), 0) << "a task the main thread stopped waiting for is never run";
 }
 
 TEST_F(LinkFixture, StopDuringAnOutageEndsWithinItsBoundAndTellsTheQueuedTasks)

@@ -53,4 +53,36 @@ TEST(KeyDecksOnDeviceSim, RealDriversOnDeviceSimsDecks)
     MyUtils::SetStatusFileWriter(nullptr);
 }
 
+// The ZRN1 deck's keys by name, as the demo's docs give them: each reaches the driver as the board
+// field or function key it is named for (a number stays the raw key).
+TEST(KeyDecksOnDeviceSim, TheZrn1DecksKeysByName)
+{
+    MyUtils::RecordingStatusFileWriter files;
+    MyUtils::SetStatusFileWriter(&files);
+    stationtest::RecordingEventSink events;
+    stationtest::DeviceSim sim({{"deck", "zrn1"}});
+    Keyboard1Handle zrn1 = keyboard1_Create(sim.Path("deck").c_str(), &keydeck::Zrn1KeyMap(), 0x21001, 0x21002,
+                                            0x21001, 0x102002, 0x102004, nullptr, 80, 5, 0);
+    ASSERT_NE(zrn1, nullptr);
+    sim.WaitForReceived("deck", "SETTINGS 500500", 1);
+    const struct {
+        const char* name;
+        int x, y;   // the position the key map gives (a function key: its code twice)
+    } keys[] = {
+        {"pay", 112, 112}, {"lock", 224, 224}, {"chip", 222, 222}, {"repeat", 220, 220}, {"clear", 218, 218},
+        {"help", 110, 110}, {"n17", 12, 3},    {"n0", 0, 3},        {"n36", 24, 1},       {"red", 15, 7},
+        {"2nd12", 13, 8},   {"col1", 25, 5},   {"140", 17, 3},
+    };
+    for (const auto& key : keys) {
+        SCOPED_TRACE(key.name);
+        const size_t before = events.Count(0x21002);
+        sim.Command(std::string("tap deck ") + key.name);
+        const Event got = events.WaitFor(0x21002, before + 1);
+        EXPECT_EQ(got.data1, key.x);
+        EXPECT_EQ(got.data2, key.y);
+    }
+    keyboard1_Destroy(zrn1);
+    MyUtils::SetStatusFileWriter(nullptr);
+}
+
 } // namespace

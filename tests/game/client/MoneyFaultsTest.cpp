@@ -12,6 +12,7 @@
 
 #include "game/credit/TStandaloneBalanceManager.h"
 #include "game/credit/IAdminKeyAccess.h"
+#include "support/fwk/CapturedLog.h"
 #include "support/fwk/WaitFor.h"
 #include "support/game/RecordingKeyModules.h"
 
@@ -285,6 +286,44 @@ TEST_F(MoneyFaults, AWinThatCannotBeComputedPaysNothingAndKeepsTheRound)
     EXPECT_EQ(Meter(kCashable), 130);
     EXPECT_EQ(Meter(kTotalWin), 60);
     EXPECT_EQ(Meter(kGamesWon), 1);
+}
+
+// A stop after the give-back's commit and before its saved row was deleted leaves the row: the
+// start after it finds the bets given back already, gives nothing again and says so, once.
+TEST_F(MoneyFaults, ABetCreditGivenBackBeforeAStopIsNotRestoredAgain)
+{
+    Start();
+    Give(kCashable, 100);
+    int64_t game = 0;
+    ASSERT_NO_FATAL_FAILURE(OpenRoundWithBet(30, &game));
+    ASSERT_EQ(client->SaveBets(), 0);
+    const int64_t beside = Query("select CREDITS_ON_TABLE from BETS_HISTORY where CLIENT_IP = " + Quoted() +
+                                 " and GAME_ID = " + std::to_string(game));
+    ASSERT_EQ(SavedCell(game, kRed), 30);
+
+    // The round given back after a start (the master went on to another round meanwhile).
+    Restart();
+    stationtest::CapturedLog log;
+    const std::string restored = "30 Bet credit from game(" + std::to_string(game) + ") was restored";
+    ASSERT_EQ(client->RestoreBetsCredit(false), 0);
+    EXPECT_EQ(log.Count(restored), 1);
+    ASSERT_EQ(SavedRows(game), 0);
+    // The row as a stop before its delete left it, and the start after that stop.
+    Query("insert into BETS_HISTORY (GAME_ID, CLIENT_IP, CREDITS_ON_TABLE, X" + std::to_string(kRed.x) + "Y" +
+          std::to_string(kRed.y) + ") values (" + std::to_string(game) + ", " + Quoted() + ", " +
+          std::to_string(beside) + ", 30)");
+    Restart();
+    ASSERT_EQ(client->GetRegisteredGameId(), game);
+    ASSERT_EQ(client->RestoreBetsCredit(false), 0);
+
+    EXPECT_EQ(Transfers(game), (std::vector<std::string>{"bet 30/11", "win 30/11"})) << "one give-back";
+    EXPECT_EQ(log.Count(restored), 1) << "logged once, for the one transfer";
+    EXPECT_EQ(log.Count("Bet credit from game(" + std::to_string(game) + ") had been restored to player balance "
+                        "before; nothing restored again."),
+              1);
+    EXPECT_EQ(Meter(kCashable), 100);
+    EXPECT_EQ(Meter(kTotalWin), 30) << "the credit given back counted once";
+    EXPECT_EQ(SavedRows(game), 0);
 }
 
 TEST_F(MoneyFaults, ARefusedCoefficientChangesNoConversion)

@@ -82,6 +82,7 @@ public:
     using TRaravizeClient::MoneyText;
     // The win a round before left for the screens' WIN.
     void SetLastWin(int64_t win) { lastWin.store(win); }
+    void SetWonCredit(int64_t won) { mWonCredit.store(won); }
 
 public:
     int PlayClientSound(const std::string& name) override

@@ -171,10 +171,12 @@ TEST_F(Recovery, RestoreBetsCreditGivesEachKindBackOnceAndCountsIt)
         counters->GetCounter(54, nullptr, true);
         const int64_t winsBefore = std::max<int64_t>(counters->GetCounter(54, nullptr, true), 0);
         client->SetLastWin(70);   // the round before was won
+        client->SetWonCredit(70);
         log->Drain();
 
         EXPECT_EQ(client->RestoreBetsCredit(keepOnBoard), 0);
-        EXPECT_EQ(client->GetLastWin(), 0) << "the round given back won nothing: WIN reads 0";
+        EXPECT_EQ(client->GetLastWin(), 0) << "the round given back won nothing: LAST WIN reads 0";
+        EXPECT_EQ(client->GetWonCredit(), 0) << "and WIN, which the layouts latch from the won credit";
         EXPECT_EQ(LedgerCalls("restore"), (std::vector<std::string>{"restore " + CreditArray::Of(0, 20, 30).ToString() +
                                                                     " 50 " + CreditArray::Of(0, 20, 30).ToString()}))
             << "the ledger checks the round's saved CREDITS_ON_TABLE and the committed bets";

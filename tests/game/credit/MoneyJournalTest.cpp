@@ -1,7 +1,10 @@
 // The station's money journal on its disk: units written are read back by the next start until
-// they are done, in their order and with every field; a torn or damaged line is said in the log,
-// kept aside and left out, and loses no other unit; ids are never 0 and never those of an open unit.
+// they are done, in their order and with every field; a torn or damaged line is said in the log
+// with its raw text, kept aside, left out and replaced by a damaged record that stays over a stop,
+// and loses no other unit; ids are never 0 and never those of an open unit.
 #include "game/credit/MoneyJournal.h"
+
+#include "db/LogText.h"
 
 #include <gtest/gtest.h>
 
@@ -104,12 +107,14 @@ TEST_F(MoneyJournalTest, APayoutIsReadBackWithItsCreditsAndOneWithoutAnAmountIsL
     MoneyJournal again(path);
     ASSERT_TRUE(again.Open());
     const std::vector<TakenUnit> open = again.OpenUnits();
-    ASSERT_EQ(open.size(), 2u);
+    ASSERT_EQ(open.size(), 3u);
     EXPECT_EQ(open[0].kind, UnitKind::CoinsPaidOut);
     EXPECT_EQ(open[0].moneyType, 3000);
     EXPECT_EQ(open[0].credits, 1250);
     EXPECT_EQ(open[1].kind, UnitKind::BillsPaidOut);
     EXPECT_EQ(open[1].credits, 4000);
+    EXPECT_EQ(open[2].kind, UnitKind::Damaged) << "the payout of nothing stands as a damaged record";
+    EXPECT_EQ(open[2].moneyType, 3002);
     EXPECT_EQ(again.BrokenLines(), 1u);
     EXPECT_TRUE(credit::IsPayoutUnit(UnitKind::BillsPaidOut));
     EXPECT_FALSE(credit::IsPayoutUnit(UnitKind::Coin));
@@ -139,11 +144,12 @@ struct BrokenCase {
     std::string (*make)(const std::string& a, const std::string& b, const std::string& c);
     std::vector<uint64_t> survivors;   // the ids read back
     const char* said;                  // in the log line
+    int32_t damagedType;               // the money type the damaged record keeps (0: none shown)
 };
 
 class BrokenJournal : public MoneyJournalTest, public ::testing::WithParamInterface<BrokenCase> {};
 
-TEST_P(BrokenJournal, ABrokenLineIsSaidKeptAsideAndLosesNoOtherUnit)
+TEST_P(BrokenJournal, ABrokenLineIsSaidKeptAsideReplacedByADamagedRecordAndLosesNoOtherUnit)
 {
     const BrokenCase& c = GetParam();
     TakenUnit a = Unit(UnitKind::Coin, 3008);
@@ -157,13 +163,20 @@ TEST_P(BrokenJournal, ABrokenLineIsSaidKeptAsideAndLosesNoOtherUnit)
     AppendBytes(path, bytes);
 
     stationtest::CapturedLog log;
-    MoneyJournal journal(path, Ids({40}));
+    MoneyJournal journal(path, Ids({40, 41}));
     ASSERT_TRUE(journal.Open());
     std::vector<uint64_t> ids;
     for (const TakenUnit& u : journal.OpenUnits())
-        ids.push_back(u.id);
+        if (u.kind != UnitKind::Damaged)
+            ids.push_back(u.id);
     EXPECT_EQ(ids, c.survivors);
     EXPECT_EQ(journal.BrokenLines(), 1u);
+    // In place of the line, a record of its own that no money is booked for.
+    const std::vector<TakenUnit> open = journal.OpenUnits();
+    ASSERT_EQ(open.size(), c.survivors.size() + 1);
+    EXPECT_EQ(open.back().kind, UnitKind::Damaged);
+    EXPECT_EQ(open.back().id, 40u);
+    EXPECT_EQ(open.back().moneyType, c.damagedType);
     EXPECT_EQ(log.Count("Money journal " + path + ": line "), 1);
     EXPECT_EQ(log.Count(c.said), 1);
     EXPECT_GE(log.LevelOf(c.said), static_cast<int>(LOG_ERROR));
@@ -171,14 +184,22 @@ TEST_P(BrokenJournal, ABrokenLineIsSaidKeptAsideAndLosesNoOtherUnit)
     const std::string kept = ReadFile(path + ".broken");
     EXPECT_FALSE(kept.empty());
     EXPECT_NE(bytes.find(kept.substr(0, kept.size() - 1)), std::string::npos) << kept;
+    // The log carries the raw line (its control characters written out), for the station's log
+    // in the database.
+    EXPECT_EQ(log.Count("\"" + dblog::Printable(kept.substr(0, kept.size() - 1)) + "\""), 1);
 
-    // A unit added now is a line of its own: the next start reads it and every survivor.
+    // A unit added now is a line of its own: the next start reads it, every survivor and the
+    // damaged record (a stop does not lose it).
     TakenUnit next = Unit(UnitKind::Bill, 2004);
     ASSERT_TRUE(journal.Add(next));
     MoneyJournal again(path);
     ASSERT_TRUE(again.Open());
-    EXPECT_EQ(again.OpenCount(), c.survivors.size() + 1);
+    EXPECT_EQ(again.OpenCount(), c.survivors.size() + 2);
     EXPECT_EQ(again.BrokenLines(), 0u);
+    size_t damaged = 0;
+    for (const TakenUnit& u : again.OpenUnits())
+        damaged += u.kind == UnitKind::Damaged && u.id == 40u && u.moneyType == c.damagedType;
+    EXPECT_EQ(damaged, 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -189,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const std::string& a, const std::string& b, const std::string& c) {
                        return a + b + c.substr(0, c.size() / 2);
                    },
-                   {1, 2}, "is torn"},
+                   {1, 2}, "is torn", 0},
         // A character of the middle line changed on the disk: its CRC tells.
         BrokenCase{"damaged_middle_line",
                    [](const std::string& a, const std::string& b, const std::string& c) {
@@ -197,12 +218,21 @@ INSTANTIATE_TEST_SUITE_P(
                        changed[9] = changed[9] == '0' ? '4' : '0';
                        return a + changed + c;
                    },
-                   {1, 3}, "is damaged"},
+                   {1, 3}, "is damaged", 0},
+        // Only its CRC changed: what the line still shows is kept with the record.
+        BrokenCase{"wrong_crc",
+                   [](const std::string& a, const std::string& b, const std::string& c) {
+                       std::string changed = b;
+                       char& digit = changed[changed.size() - 2];
+                       digit = digit == 'a' ? 'b' : 'a';
+                       return a + changed + c;
+                   },
+                   {1, 3}, "is damaged", 3010},
         BrokenCase{"garbage_line",
                    [](const std::string& a, const std::string& b, const std::string& c) {
                        return a + "\x01\x02 not a record\n" + b + c;
                    },
-                   {1, 2, 3}, "is damaged"}),
+                   {1, 2, 3}, "is damaged", 0}),
     [](const ::testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MoneyJournalTest, AnIdIsNeverZeroNorThatOfAnOpenUnit)

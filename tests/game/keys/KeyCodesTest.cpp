@@ -72,21 +72,51 @@ TEST(KeyCodes, UnreadableAndStorableCodes)
     }
 }
 
-TEST(KeyCodes, TheLogSeesOnlyTheLastByteOfAReaderCode)
+// The tag is pinned: an auditor matches a card's lines across stations, runs and versions.
+TEST(KeyCodes, TheLogSeesTheLastByteOfAReaderCodeAndATagThatTellsCardsApart)
 {
     const struct {
         std::string code;
         std::string shown;
     } cases[] = {
-        {"12-0-255-7-3-9-40", "***-40"},
-        {"1-2-3-4-5-6", "***-6"},
+        {"12-0-255-7-3-9-40", "***-40#42BF"},
+        {"1-2-3-4-5-6", "***-6#E007"},
+        // Two cards of one reader type: the same family byte last.
+        {"7-246-229-23-178-161-4", "***-4#AA08"},
+        {"7-246-229-23-178-162-4", "***-4#6D70"},
         {"123456789", "***"},
         {"_FULL_ACCESS_", "_FULL_ACCESS_"},
         {"_SINGLE_ACCESS_", "_SINGLE_ACCESS_"},
         {"NO_KEY", "NO_KEY"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(adminkeys::MaskKeyCode(c.code), c.shown) << c.code;
+        // No byte but the last one shows.
+        const size_t dash = c.code.rfind('-');
+        if (dash != std::string::npos) {
+            EXPECT_EQ(adminkeys::MaskKeyCode(c.code).find(c.code.substr(0, dash)), std::string::npos) << c.code;
+        }
+    }
+}
+
+TEST(AdminRights, ARightsChangeNamesTheRightsThatWentOnAndOff)
+{
+    const std::string payIn = adminkeys::RightCaption(AR_PAY_IN);
+    const std::string payOut = adminkeys::RightCaption(AR_PAY_OUT);
+    const std::string proceed = adminkeys::RightCaption(AR_GAME_CONTINUE);
+    ASSERT_FALSE(payIn.empty());
+    const struct {
+        std::string before, after, text;
+    } cases[] = {
+        {"nyynn", "nyynn", "rights unchanged"},
+        {"nyy", "nyynnnnnnnnnny", "rights on: " + proceed + "; off: none"},
+        {"nyy", "nny", "rights on: none; off: " + payIn},
+        {"nny", "nyn", "rights on: " + payIn + "; off: " + payOut},
+        {"", "nyy", "rights on: " + payIn + ", " + payOut + "; off: none"},   // a key new in its slot
+        {std::string(48, 'n'), std::string(48, 'n') + "y", "rights on: right 48; off: none"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(adminkeys::RightsChangeText(c.before, c.after), c.text) << c.before << " -> " << c.after;
 }
 
 TEST(AdminRights, CheckRightNeedsAPositionInsideTheText)

@@ -70,6 +70,12 @@ TEST_F(KeySystemTest, ChangedRightsTakeThePresentKeyOutAndInAgain)
     EXPECT_EQ(DrainNames(), (std::vector<std::string>{"OnAdminKeyOut", "HideAdminMenu", "OnAdminKeyIn"}));
     EXPECT_EQ(keys->GetKeyName(), "Renamed");
     EXPECT_FALSE(keys->HasRight(AR_KEY_PROGRAM));
+    // The card never moved: the log has its one insertion and no removal; the save says who saved
+    // which rights (here the key present, no panel naming an operator).
+    const std::string masked = adminkeys::MaskKeyCode(kCode);
+    EXPECT_EQ(log->Count("Key 3 (" + masked + ") was inserted."), 1);
+    EXPECT_EQ(log->Count(") removed."), 0);
+    EXPECT_EQ(log->Count("Key 3 (" + masked + ") was programmed by key 3 ("), 1);
 }
 
 TEST_F(KeySystemTest, RightsChangedOnAnotherThreadReachTheKeyOnTheMainThread)
@@ -102,6 +108,11 @@ TEST_F(KeySystemTest, DeletedKeyIsGoneAfterTheReload)
     keys->ReloadKeys();
     EXPECT_EQ(keys->GetKeyCode(3), "");
     EXPECT_EQ(keys->GetKeyNumber(), -2);
+    EXPECT_EQ(log->Count("Key (" + adminkeys::MaskKeyCode(kCode) +
+                         ") present: its record changed, it is no programmed key now (was key 3)."),
+              1);
+    EXPECT_EQ(log->Count(") removed."), 0);
+    EXPECT_EQ(log->Count("Unknown key inserted"), 0) << "no new try of an unknown key";
     EXPECT_EQ(keys->GetKeyName(), "User Key");
     EXPECT_FALSE(keys->IsAuthenticated(false));
     // A later change of the deleted key's old rights parameter is not followed.

@@ -280,8 +280,17 @@ TEST_F(QuendoStatisticsWindow, TheOpenWindowIsDrawn)
         const SDL_Rect inked = guitest::InkBox(shot, backdrop, 8, &lastNumbers);
         EXPECT_GT(inked.w, 1400) << "34 tiles a line";
         EXPECT_GT(inked.h, 80) << "two lines";
-        const SDL_Rect hot{309, 500, 319, 102};
-        EXPECT_GT(guitest::InkBox(shot, backdrop, 8, &hot).w, 250) << "five hot numbers";
+        const SDL_Rect hot{309, 500, TStatisticsFrame_QUENDO::kHotColdRowW, 102};
+        EXPECT_GT(guitest::InkBox(shot, backdrop, 8, &hot).w, 310) << "five hot numbers, the fifth whole";
+        // The titles beside their rows, not under them.
+        for (TStyleButton2* title : {f.GetHotTitle(), f.GetColdTitle()})
+            for (TStyleNumberBlock* row : {f.GetHotBlock(), f.GetColdBlock()})
+                EXPECT_FALSE(title->getDimension().isIntersecting(row->getDimension()))
+                    << "the title at " << title->getX() << " lies under the tiles at " << row->getX();
+        // The animation's last frame behind the numbers is plain: nothing of its own (a frame's
+        // number 800 pixels high covered the window) where no number stands.
+        for (const SDL_Rect& plain : {SDL_Rect{300, 640, 1300, 400}, SDL_Rect{300, 60, 1300, 280}})
+            EXPECT_EQ(guitest::InkBox(shot, backdrop, 8, &plain).w, 0) << "something drawn at " << plain.x << "," << plain.y;
     });
 }
 

@@ -17,6 +17,7 @@
 #include "gui/gcn/TImage.h"
 #include "layouts/korva/TStatisticsFrame_KORVA.h"
 #include "layouts/palvin2/TStatisticsFrame_PALVIN2.h"
+#include "layouts/sivro/TStatisticsFrame_SIVRO.h"
 #include "layouts/trevix/TStatisticsFrame_TREVIX.h"
 #include "screen/widgets/TStyleNumberBlock.h"
 
@@ -222,5 +223,27 @@ TEST_P(TrevixStatisticsDraw, TheWindowIsDrawnWithItsNumbers)
 
 INSTANTIATE_TEST_SUITE_P(Wheels, TrevixStatisticsDraw, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "DoubleZero" : "SingleZero"; });
+
+// ---- SIVRO ----------------------------------------------------------------------------------------
+
+// SIVRO's window (1185 x 662 at 46, 226): the history's tiles apart from each other in their grid,
+// the hot and cold rows inside the window, and the caption with the count of results it is based on.
+TEST_F(StatisticsDraw, SivrosWindowKeepsItsTilesApartAndInside)
+{
+    ASSERT_NO_FATAL_FAILURE(UseLayout("SIVRO", 1280, 1024, false, false));
+    DrawShown(
+        1280, 1024,
+        [](gcn::Container* top) {
+            return std::make_unique<TStatisticsFrame_SIVRO>(top, MyUtils::GetResourcePath(), 46, 226, 1185, 662, 200);
+        },
+        "SIVRO_statistics", [](TStatisticsFrame& frame, const guitest::Shot&) {
+            const gcn::Rectangle window(0, 0, frame.getWidth(), frame.getHeight());
+            for (TStyleNumberBlock* block : {frame.GetHistoryBlock(), frame.GetHotBlock(), frame.GetColdBlock()}) {
+                const gcn::Rectangle r = block->getDimension();
+                EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.width <= window.width && r.y + r.height <= window.height)
+                    << "a block at " << r.x << "," << r.y << " " << r.width << "x" << r.height;
+            }
+        });
+}
 
 } // namespace

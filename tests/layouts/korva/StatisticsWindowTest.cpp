@@ -73,9 +73,11 @@ TEST_F(StatisticsWindow, OneReloadFillsHistoryHotAndColdFromTheWheelsLastResults
     EXPECT_EQ(Places(*frame->GetHistoryBlock(), 13), history) << "newest first, each with its game id";
     EXPECT_EQ(frame->GetCircleBar()->GetResults(), (std::vector<int>(results.begin(), results.end())));
 
-    // Both blocks: descending count, lower numbers first among equal counts; none that did not come.
-    EXPECT_EQ(Places(*frame->GetColdBlock(), 8),
-              (std::vector<Place>{{5, "5x"}, {3, "2x"}, {7, "2x"}, {0, "1x"}, {12, "1x"}, {36, "1x"}, {-1, ""}, {-1, ""}}));
+    // The cold block coldest first: the pockets that never came (from the highest down) before any
+    // that did, never the hot ones (it listed them, the hottest first).
+    EXPECT_EQ(Places(*frame->GetColdBlock(), 8), (std::vector<Place>{{35, "0x"}, {34, "0x"}, {33, "0x"}, {32, "0x"},
+                                                                     {31, "0x"}, {30, "0x"}, {29, "0x"}, {28, "0x"}}));
+    // The hot block descending count, lower numbers first among equal counts.
     // The hot block is reversed over all its eight places: the blanks come first.
     EXPECT_EQ(Places(*frame->GetHotBlock(), 8),
               (std::vector<Place>{{-1, ""}, {-1, ""}, {5, "5x"}, {3, "2x"}, {7, "2x"}, {0, "1x"}, {12, "1x"}, {36, "1x"}}));

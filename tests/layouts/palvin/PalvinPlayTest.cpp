@@ -86,6 +86,36 @@ TEST_F(PalvinPlay, TheStatisticsButtonPassesTheOpenWindowsGuardAndClosesIt)
     EXPECT_EQ(panel->GetSelectedChip(), 1);
 }
 
+TEST_F(PalvinPlay, TheMetersGiveWayToTheStatisticsWindowAndComeBackUnlessLocked)
+{
+    // The meters lie on the screen over the panel: left up, their bet and win rows stood over the
+    // window's caption and its hot numbers.
+    LoadStation();
+    MakePanel();
+    Playing(1000);
+    TStatisticsFrame* frame = panel->GetStatistics();
+    const gcn::Widget* meters = panel->GetMetersList();
+    Frame();
+    EXPECT_TRUE(meters->isVisible());
+    Press("btnStatistics");
+    Frame();
+    EXPECT_FALSE(meters->isVisible()) << "under the open window";
+    frame->setVisible(false);   // the window's fade at its end
+    Frame();
+    EXPECT_TRUE(meters->isVisible()) << "back with the window gone";
+
+    client->GetLocks().AddLock(5, 77, TLocks::ADD_REPLACE, "Test lock", 0, "Stopped.");
+    client->GetLocks().Lock(77);
+    panel->OnClientLock();
+    frame->setVisible(true);
+    Frame();
+    frame->setVisible(false);
+    Frame();
+    EXPECT_FALSE(meters->isVisible()) << "the lock still hides them";
+    panel->OnClientUnlock();
+    EXPECT_TRUE(meters->isVisible());
+}
+
 TEST_F(PalvinPlay, ASecondPressOfTheChipInUseBetsAtTheCursor)
 {
     LoadStation();

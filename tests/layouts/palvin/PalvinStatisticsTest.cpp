@@ -83,8 +83,9 @@ TEST_F(PalvinStatistics, TheCompositionFollowsTheScreenWidthTheWheelAndTheLayout
         EXPECT_EQ(frame->GetHistoryFont().file, row.historyFont);
         EXPECT_EQ(frame->GetHistoryFont().size, row.historySize);
         EXPECT_EQ(history.mCount, 76);
-        EXPECT_EQ(history.mGapAfterFirst, 10);
-        EXPECT_EQ(history.mColumnGap, -10);
+        // The tiles apart (overlapping, the rows read as one), the rows below the large newest one.
+        EXPECT_GE(history.mGapAfterFirst, 10);
+        EXPECT_EQ(history.mColumnGap, TNumberStatisticsFrame::kHistoryGap);
         EXPECT_EQ(history.mColumnMode, 1);
         EXPECT_EQ(history.mShowText, 0) << "the stored texts are not drawn";
         const TStyleNumberBlock* blocks[] = {frame->GetHotBlock(), frame->GetColdBlock()};

@@ -229,7 +229,8 @@ TEST_F(SivroScreen, WithDefaultSettingsTheScreenHasEveryWidgetInItsPlace)
     EXPECT_EQ(panel->GetDenominationLabel()->getCaption(), "EUR 0.05");
     EXPECT_TRUE(panel->GetGameMessageLabel()->IsUpperCase());
     EXPECT_FALSE(panel->isOpaque());
-    EXPECT_EQ(panel->GetNumberBar()->GetCapacity(), 17);
+    // The older numbers apart, as many as the bar holds whole.
+    EXPECT_EQ(panel->GetNumberBar()->GetCapacity(), 14);
     EXPECT_EQ(panel->GetPotDecimalPlaces(), 2);
 
     // The balance row's toggle lies over the row and takes its touches.
@@ -408,8 +409,11 @@ TEST_F(SivroScreen, TheStatisticsWindowFollowsTheScreenWidthAndTheWheel)
         int perRow;
         const char* background;
     } rows[] = {
-        {1280, false, {391, 130, 400, 400}, {57, 40, 127, 592}, {910, 112, 240, 44}, {910, 165, 240, 44}, 4, "StatisticsWindow.png"},
-        {1024, true, {291, 97, 303, 303}, {41, 26, 97, 445}, {660, 75, 212, 44}, {660, 122, 212, 44}, 3,
+        // The history whole rows of tiles apart; the hot and the cold numbers two rows of five under
+        // their titles.
+        {1280, false, {391, 130, 400, 400}, {40, 40, 200, 568}, {900, 146, 250, 94}, {900, 316, 250, 94}, 4,
+         "StatisticsWindow.png"},
+        {1024, true, {291, 97, 303, 303}, {24, 20, 150, 430}, {640, 109, 250, 94}, {640, 269, 250, 94}, 3,
          "00_StatisticsWindow.png"},
     };
     for (const Row& row : rows) {
@@ -428,8 +432,10 @@ TEST_F(SivroScreen, TheStatisticsWindowFollowsTheScreenWidthAndTheWheel)
         EXPECT_EQ(Rect(window->GetHistoryBlock()), row.history);
         EXPECT_EQ(window->GetHistoryBlock()->mColumns, row.perRow);
         EXPECT_EQ(window->GetHistoryBlock()->mCount, 73);
-        EXPECT_EQ(window->GetHistoryBlock()->mColumnGap, -15);
-        EXPECT_EQ(window->GetHistoryBlock()->mGapAfterFirst, 13);
+        EXPECT_EQ(window->GetHistoryBlock()->mColumnGap, 4);
+        EXPECT_EQ(window->GetHistoryBlock()->mRowGap, 4);
+        EXPECT_EQ(window->GetHistoryBlock()->mGapAfterFirst, 20);
+        EXPECT_EQ(window->GetHotBlock()->mColumns, 2) << "two rows of five";
         EXPECT_EQ(window->GetHistoryBlock()->mColumnMode, 1);
         EXPECT_EQ(Rect(window->GetHotBlock()), row.hot);
         EXPECT_EQ(Rect(window->GetColdBlock()), row.cold);

@@ -13,6 +13,8 @@
 #include "gui/gcn/TGui.h"
 #include "game/master/TRNGManager.h"
 #include "layouts/trevix/TStatisticsFrame_TREVIX.h"
+#include "screen/panels/TJackpotHistoryPanel.h"
+#include "screen/panels/TLastGamesPanel.h"
 #include "screen/panels/TRNGMenuPanel.h"
 #include "support/screen/CamSim.h"
 #include "support/gui/StackOrder.h"
@@ -188,6 +190,52 @@ TEST_F(TrevixScreen, TheStatusTextsStandOnTheirContainers)
     EXPECT_LT(Children::Of(top).size(), before);
     for (gcn::Widget* child : Children::Of(top))
         EXPECT_EQ(dynamic_cast<TStyleLabel*>(child), nullptr) << "a label left on the parent";
+}
+
+// The labels on the parent lie over the panel: while a window in the panel covers it (the last
+// games viewer, the statistics window, the jackpot history) they are put away (the live "TERMINAL 1"
+// showed through a past round's picture and the statistics), and come back as they were when it
+// closes (the master's status stays hidden).
+TEST_F(TrevixScreen, TheWindowsOverThePanelAreNotShownThroughByTheLabelsOnTheParent)
+{
+    // TREVIX's variant: the panel makes its jackpot history.
+    struct Variant {
+        int32_t saved = LayoutVariant;
+        Variant() { LayoutVariant = 1; }
+        ~Variant() { LayoutVariant = saved; }
+    } variant;
+    LoadStation();
+    MakePanel();
+    const std::vector<TStyleLabel*> labels = {panel->GetTerminalLabel(), panel->GetTerminalNumber(), panel->GetBillStatus(),
+                                              panel->GetMasterStatus()};
+    const struct {
+        const char* name;
+        gcn::Widget* window;
+    } windows[] = {
+        {"the last games viewer", panel->GetLastGamesPanel()},
+        {"the statistics window", panel->GetStatistics()},
+        {"the jackpot history", panel->GetJackpotHistoryPanel()},
+    };
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.name);
+        if (w.window == nullptr) {
+            ADD_FAILURE() << "the panel has no such window";
+            continue;
+        }
+        panel->logic();
+        std::vector<bool> before;
+        for (TStyleLabel* label : labels)
+            before.push_back(label->isVisible());
+        w.window->setVisible(true);
+        panel->logic();
+        for (TStyleLabel* label : labels)
+            EXPECT_FALSE(label->isVisible()) << label->getCaption() << " over the window";
+        w.window->setVisible(false);
+        panel->logic();
+        for (size_t i = 0; i < labels.size(); ++i)
+            EXPECT_EQ(labels[i]->isVisible(), before[i]) << labels[i]->getCaption();
+        EXPECT_FALSE(panel->GetMasterStatus()->isVisible());
+    }
 }
 
 TEST_F(TrevixScreen, TheNumberBarHoldsTwentyEightPlacesFortyFivePixelsApart)
@@ -377,11 +425,12 @@ TEST_F(TrevixScreen, APrizeSelectionOfAnyNameClearsTheShownBetAndWin)
         EXPECT_EQ(panel->GetLastWinCredit(), 360);
         EXPECT_EQ(panel->GetLastBetCredit(), 10);
     }
-    // Bets given back (their round was not played) leave no bet to show; the last win stays.
+    // Bets given back (their round was not played) leave no bet to show, and no win: the round
+    // given back won nothing.
     panel->ShowAmounts(10, 360);
     app->PostAction("ClientBetsGivenBack", reinterpret_cast<void*>(intptr_t{10}), wsfwk_sdl2::AHT_ANY);
     RunQueues();
-    EXPECT_EQ(panel->GetLastWinCredit(), 360);
+    EXPECT_EQ(panel->GetLastWinCredit(), 0);
     EXPECT_EQ(panel->GetLastBetCredit(), 0);
 }
 

@@ -5,6 +5,7 @@
 #include "KeyPanelsFixture.h"
 
 #include "fwk/app/TApplication.h"
+#include "game/keys/AdminKeyCodes.h"
 #include "game/keys/TAdminKey.h"
 #include "gui/comp/SDLTrueTypeFont.h"
 #include "gui/comp/StyleWidgets.h"
@@ -14,6 +15,7 @@
 #include "lang/TLangMessages.h"
 #include "menu/hostkeys/KeyRightsSession.h"
 #include "menu/hostkeys/TKeyProperties.h"
+#include "support/fwk/CapturedLog.h"
 
 #include <guichan/actionevent.hpp>
 
@@ -223,6 +225,35 @@ TEST_F(KeyPermissions, SavingWhileAnUnprogrammedKeyIsPresentProgramsThatKey)
     EXPECT_EQ(keys->GetKeyNumber(), 5) << "the present key became key 5";
     EXPECT_EQ(keys->GetKeyCode(5), kStrangerCode);
     EXPECT_EQ(Stored(5), "nyyyynnnyynynnyynyyynnnnnnnynnnnnnyynnnnnnnnnnnn");
+}
+
+// The operator activity log of a rights change: who changed them (the session's operator, not
+// the key whose rights they are) and which went on and off; the present card that saves its own
+// rights is neither taken out nor put in again in the log.
+TEST_F(KeyPermissions, ARightsChangeIsLoggedWithWhoAndWhichRightsWentOnAndOff)
+{
+    KeyRightsSession::SetOperator("Key 1 - Boss");
+    ASSERT_EQ(keys->SaveKey(3, kCode3, Rights({AR_PAY_IN, AR_PAY_OUT}), 2, "Three"), 0);
+    ASSERT_EQ(Present(ValueOf({11, 22, 33, 44, 55, 66})), 1);
+    ASSERT_EQ(keys->GetKeyNumber(), 3);
+    stationtest::CapturedLog log;
+
+    NotedPanel& panel = Open(3, "Three");
+    panel.SetRights(Rights({AR_PAY_IN, AR_GAME_CONTINUE}));
+    Press(panel, "btnRepeat");
+    ASSERT_EQ(panel.messages.back(), std::string("Key 3  Three|SAVED!|KEY CODE: ") + kCode3);
+    EXPECT_TRUE(keys->HasRight(AR_GAME_CONTINUE)) << "the present key holds its new rights";
+
+    const std::string saved = "Key 3 (" + adminkeys::MaskKeyCode(kCode3) + ") was programmed by Key 1 - Boss: ";
+    const std::string line = saved + "rights on: " + adminkeys::RightCaption(AR_GAME_CONTINUE) +
+                             "; off: " + adminkeys::RightCaption(AR_PAY_OUT);
+    EXPECT_EQ(log.Count(line), 1) << testing::PrintToString(log.Lines());
+    EXPECT_EQ(log.LevelOf(line), TAdminKeySystem::kLogKeyInfo) << "an operator activity line";
+    EXPECT_EQ(log.Count(") removed."), 0);
+    EXPECT_EQ(log.Count(") was inserted."), 0);
+    // Saved again unchanged: said so, once more, with nothing on or off.
+    Press(panel, "btnRepeat");
+    EXPECT_EQ(log.Count(saved + "rights unchanged"), 1);
 }
 
 TEST_F(KeyPermissions, OutsideASessionNothingShowsAndNothingIsStored)

@@ -653,6 +653,34 @@ TEST_F(JackpotSetupTest, PictureOfEachMode)
         EXPECT_FALSE(shot.Save("jackpot_setup_mode" + std::to_string(mode)).empty());
         const guitest::Colour c = shot.At(410, 300);
         EXPECT_FALSE(c.r == 255 && c.g == 0 && c.b == 255) << "the setup background covers the panel";
+        // The lucky mode's example and the reset value's minimum read whole in their boxes (the
+        // example lost "ex", the minimum both its ends).
+        for (const TStyleLabel* label : {panel->GetExampleLabel(0), panel->GetExampleLabel(1), panel->GetMinimumHint()}) {
+            if (!label->isVisible())
+                continue;
+            SCOPED_TRACE(label->getCaption());
+            gcn::Rectangle drawn;
+            label->getTextBounds(drawn, 0, 1, 0, TStyleLabel::kLastBox);
+            EXPECT_GE(drawn.x, 0) << "cut at the left";
+            EXPECT_LE(drawn.x + drawn.width, label->getWidth()) << "cut at the right";
+            EXPECT_EQ(drawn.width, label->getFont()->getWidth(label->getCaption())) << "shrunk at the station's font";
+        }
+        // The daily hours read at the station's font between their arrows (a box of 110 shrank
+        // "00:00" to letters of a few pixels), and the row still ends where the others do.
+        if (mode == 2) {
+            for (S::Selector s : {S::kHoursFrom, S::kHoursTo}) {
+                const TStyleLabel* value = Sel(s)->GetValueLabel();
+                ASSERT_NE(value, nullptr);
+                SCOPED_TRACE(value->getCaption());
+                gcn::Rectangle drawn;
+                value->getTextBounds(drawn, 0, 1, 0, TStyleLabel::kLastBox);
+                EXPECT_EQ(drawn.width, value->getFont()->getWidth(value->getCaption())) << "shrunk between the arrows";
+            }
+            const TStyleSlider* to = Sel(S::kHoursTo);
+            const TStyleSlider* fee = Sel(S::kTicketFee);
+            EXPECT_EQ(to->getX() + to->getWidth(), fee->getX() + fee->getWidth());
+            EXPECT_LE(Sel(S::kHoursFrom)->getX() + Sel(S::kHoursFrom)->getWidth(), to->getX() - 30) << "TO's caption";
+        }
     }
 }
 

@@ -6,6 +6,9 @@
 
 #include <SDL.h>
 
+#include <cmath>
+#include <string>
+
 namespace keyboardtest {
 namespace {
 
@@ -156,6 +159,117 @@ TEST_F(KeyboardLayout, TheGeneratedLayoutBuildsSixtyFiveKeys)
     TKeyboardButton* console = keyboard->GetConsoleKey();
     EXPECT_GT(console->GetWidth(), 0);
     EXPECT_LE(console->GetRelativeX() + console->GetWidth(), keyboard->GetCloseKey()->GetRelativeX());
+}
+
+// A layout drawn for 1920 pixels on the narrower screens: whatever fits stays exactly as the file
+// says; one too wide shrinks in one proportion until its rows, a key's room for the console key and
+// the control keys are on the screen, its fonts no smaller than a person reads on a key.
+TEST(KeyboardFit, ALayoutShrinksOnlyWhereItWouldRunOffTheScreen)
+{
+    keyboard::LayoutDef wide;
+    wide.buttonWidth = 96;
+    wide.buttonHeight = 72;
+    wide.verticalSpacing = 6;
+    wide.horizontalSpacing = 6;
+    wide.fontLarge = 26;
+    wide.fontSmall = 14;
+    wide.margin = 10;
+    keyboard::RowDef row;
+    row.height = 72;
+    for (int i = 0; i < 14; ++i)
+        row.keys.push_back(keyboard::KeyDef{"K" + std::to_string(i), "k", false, "", false, "", 0, i == 0 ? 180 : 96});
+    wide.rows = {row, row};
+    wide.rows[1].height = 60;
+    // 20 + 180 + 13 x 96 + 14 x 6 = 1532; the control keys 134 wide, 10 from the edge.
+    ASSERT_EQ(keyboard::WidestRowEnd(wide), 1532);
+    struct Case {
+        int screen;
+        bool same;   // the file's sizes as they are
+    };
+    const Case cases[] = {{1920, true}, {1676, true}, {1675, false}, {1280, false}, {1024, false}, {800, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        const keyboard::LayoutDef fitted = keyboard::FitToScreenWidth(wide, c.screen);
+        const int controls = static_cast<int>(std::lround(1.4f * static_cast<float>(fitted.buttonWidth)));
+        EXPECT_LE(keyboard::WidestRowEnd(fitted) + controls + fitted.margin, c.screen) << "a key under the controls";
+        if (c.same) {
+            EXPECT_EQ(keyboard::WidestRowEnd(fitted), 1532);
+            EXPECT_EQ(fitted.rows[1].height, 60);
+            EXPECT_EQ(fitted.fontLarge, 26);
+            EXPECT_EQ(fitted.fontSmall, 14);
+            continue;
+        }
+        // The console key keeps at least a key's width between the rows and the close key.
+        EXPECT_GE(c.screen - controls - fitted.margin - keyboard::WidestRowEnd(fitted), fitted.buttonWidth);
+        EXPECT_LT(fitted.buttonWidth, 96);
+        // One proportion: the wide key stays wider than the others, the rows keep their order of height.
+        EXPECT_GT(fitted.rows[0].keys[0].width, fitted.rows[0].keys[1].width);
+        EXPECT_EQ(fitted.rows[0].keys[1].width, fitted.buttonWidth);
+        EXPECT_GT(fitted.rows[0].height, fitted.rows[1].height);
+        EXPECT_GE(fitted.horizontalSpacing, 1);
+        EXPECT_GE(fitted.fontLarge, keyboard::kLeastLargeFont);
+        EXPECT_GE(fitted.fontSmall, keyboard::kLeastSmallFont);
+        EXPECT_LE(fitted.fontLarge, 26);
+    }
+}
+
+// The generated keyboard on every screen width a layout has: all 65 keys left of the control keys,
+// row by row without overlaps, the control keys on the screen, keys a finger can hit, and each
+// glyph on its own key: at 1024 "Enter" was drawn over Shift with its key off the screen.
+TEST_F(KeyboardLayout, TheGeneratedKeyboardStaysOnEveryLayoutsScreen)
+{
+    guitest::UseGeneratedResources();
+    struct Case {
+        int w, h;
+    };
+    for (const Case& c : {Case{1920, 1080}, Case{1280, 1024}, Case{1024, 768}}) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        app->GetParam("ScreenW", 15)->SetInt(c.w);
+        app->GetParam("ScreenH", 15)->SetInt(c.h);
+        keyboard = std::make_unique<TKeyboard>(&top, 0, c.h, c.w, 0);
+        ASSERT_FALSE(keyboard->Load());
+        ASSERT_EQ(keyboard->GetKeys().size(), 65u);
+        EXPECT_EQ(keyboard->getWidth(), c.w);
+        EXPECT_LE(keyboard->getHeight(), c.h / 2) << "half the screen at most";
+        const TKeyboardButton* close = keyboard->GetCloseKey();
+        const TKeyboardButton* move = keyboard->GetMoveKey();
+        const TKeyboardButton* console = keyboard->GetConsoleKey();
+        for (const TKeyboardButton* control : {close, move})
+            EXPECT_LE(control->GetRelativeX() + control->GetWidth(), c.w) << control->GetName();
+        EXPECT_GT(console->GetWidth(), 0);
+        EXPECT_LE(console->GetRelativeX() + console->GetWidth(), close->GetRelativeX());
+        size_t first = 0;
+        for (int row = 0; row < TKeyboard::kMaxRows; ++row) {
+            int right = 0;
+            for (int i = 0; i < keyboard->GetRowKeyCount(row); ++i) {
+                const TKeyboardButton* key = keyboard->GetKeys()[first + static_cast<size_t>(i)];
+                EXPECT_GE(key->GetRelativeX(), right) << key->GetName() << " over the key before it";
+                right = key->GetRelativeX() + key->GetWidth();
+                EXPECT_LE(right, console->GetRelativeX()) << key->GetName() << " under the control keys";
+                EXPECT_GE(key->GetWidth(), 36) << key->GetName();
+                EXPECT_GE(key->GetHeight(), 36) << key->GetName();
+            }
+            first += static_cast<size_t>(keyboard->GetRowKeyCount(row));
+        }
+        if (c.w != 1024)
+            continue;
+        // Shown at the bottom of a 1024 x 768 screen: the green "Enter" on its own key only.
+        keyboard->setVisible(true);
+        keyboard->setY(c.h - keyboard->getHeight());
+        Frame();
+        const guitest::Shot shot = canvas->Capture();
+        shot.Save("keyboard_on_1024x768");
+        auto greenIn = [&](const TKeyboardButton* key) {
+            int n = 0;
+            for (int y = key->GetRelativeY(); y < key->GetRelativeY() + key->GetHeight(); ++y)
+                for (int x = key->GetRelativeX(); x < key->GetRelativeX() + key->GetWidth(); ++x)
+                    n += guitest::Near(shot.At(x, keyboard->getY() + y), {120, 230, 120, 255}, 40);
+            return n;
+        };
+        EXPECT_GT(greenIn(keyboard->FindKey("KeyboardBtnReturn")), 20) << "Enter on its key";
+        EXPECT_EQ(greenIn(keyboard->FindKey("KeyboardBtnLeftShift")), 0) << "Enter over Shift";
+        EXPECT_EQ(app->Count("shrunk to"), 2) << "1280 and 1024 said once each";
+    }
 }
 
 TEST_F(KeyboardLayout, SixRowsFillTheRowTable)

@@ -3,6 +3,7 @@
 // Continue button's functions on the master simulator, the status lines and the ticket reprint.
 #include "ShellFixture.h"
 
+#include "fwk/base/TLogManager.h"
 #include "fwk/core/TActionHandler.h"
 #include "fwk/core/TAppParam.h"
 #include "fwk/locks/TLocks.h"
@@ -20,6 +21,7 @@
 #include "menu/money/TCreditPanel.h"
 #include "menu/money/THopperRetryPanel.h"
 #include "menu/money/THoperControl.h"
+#include "menu/shell/ShellCommon.h"
 #include "menu/shell/TPanelMenu.h"
 #include "menu/shell/TPowerMenuPanel.h"
 #include "menu/shell/TSetupPanel.h"
@@ -717,23 +719,27 @@ TEST_F(MainMenu, AnUnchangedFrameWritesNoText)
 TEST_F(MainMenu, ReprintOrTestTicket)
 {
     Make();
+    KeyWith({2});
+    const std::string by = menushell::AttendantForLog();
+    ASSERT_EQ(by.rfind("key ", 0), 0u) << by;
     struct Case {
         int reprint;
         bool takes;
         std::vector<std::string> boxes;
         size_t printed;
+        std::string line;   // the operator activity line
     };
     const Case cases[] = {
-        {0, true, {"|Printing LAST ticket...||4000"}, 0},
-        {1, true, {}, 0},
+        {0, true, {"|Printing LAST ticket...||4000"}, 0, "Last ticket printed again as a duplicate, by " + by},
+        {1, true, {}, 0, "Last ticket reprint asked by " + by + ": not printed (result 1)"},
         {-3, true,
          {"ERROR:|No last ticket to print available!|Printing TEST ticket|3000",
           "Printing TEST ticket|010123456789098769|TAKE TICKET|8000"},
-         1},
+         1, "Last ticket reprint asked by " + by + ": there is no last ticket, a test ticket instead"},
         {-3, false,
          {"ERROR:|No last ticket to print available!|Printing TEST ticket|3000",
           "Printing TEST ticket|ERROR!!!|Is printer connected? Is paper loaded?|7000"},
-         1},
+         1, "Last ticket reprint asked by " + by + ": there is no last ticket, a test ticket instead"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.reprint) + (c.takes ? " printer takes" : " printer fails"));
@@ -743,8 +749,11 @@ TEST_F(MainMenu, ReprintOrTestTicket)
         acceptor->SetPrinter({true, true, false, c.takes, "NO_LAST_TICKET"});
         const size_t printedBefore = acceptor->Printed().size();
         menu->boxes.clear();
+        const int before = app->Count(c.line);
         EXPECT_EQ(menu->ReprintLastTicket(), c.reprint);
         EXPECT_EQ(menu->boxes, c.boxes);
+        EXPECT_EQ(app->Count(c.line), before + 1);
+        EXPECT_EQ(app->LevelOf(c.line) & LOG_OPERATOR, LOG_OPERATOR) << "in the operator activity log";
         const auto printed = acceptor->Printed();
         ASSERT_EQ(printed.size() - printedBefore, c.printed);
         if (c.printed != 0) {

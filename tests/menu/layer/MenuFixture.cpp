@@ -16,6 +16,7 @@ void MenuApp::OnWriteLog(const wsfwk_sdl2::TLogEntryPtr& entry, int remaining)
     if (entry) {
         std::lock_guard<std::mutex> lock(mMutex);
         mLines.push_back(entry->text);
+        mLevels.push_back(entry->level);
     }
     wsfwk_sdl2::TApplication::OnWriteLog(entry, remaining);
 }
@@ -33,6 +34,16 @@ int MenuApp::Count(const std::string& part)
     for (const std::string& line : Lines())
         n += line.find(part) != std::string::npos;
     return n;
+}
+
+int MenuApp::LevelOf(const std::string& part)
+{
+    const std::vector<std::string> lines = Lines();
+    std::lock_guard<std::mutex> lock(mMutex);
+    for (size_t i = lines.size(); i-- > 0;)
+        if (lines[i].find(part) != std::string::npos && i < mLevels.size())
+            return mLevels[i];
+    return -1;
 }
 
 int MenuApp::OnDBCommand(const DBCommand& command, const std::string& /*clientId*/)

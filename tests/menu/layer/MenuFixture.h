@@ -37,6 +37,8 @@ public:
     void OnWriteLog(const wsfwk_sdl2::TLogEntryPtr& entry, int remaining) override;
     std::vector<std::string> Lines();
     int Count(const std::string& part);
+    // The level of the last line that holds the part; -1 without one.
+    int LevelOf(const std::string& part);
     // The main loop's and the draw thread's action work, as one pass of each would run it.
     void Pass();
     int OnDBCommand(const DBCommand& command, const std::string& clientId) override;
@@ -45,6 +47,7 @@ public:
 private:
     std::mutex mMutex;
     std::vector<std::string> mLines;
+    std::vector<int32_t> mLevels;   // of each line
     std::vector<std::string> mCommands;
 };
 

@@ -5,13 +5,16 @@
 
 #include "fwk/core/TAppParam.h"
 #include "gui/comp/SDLTrueTypeFont.h"
+#include "gui/comp/TMessageBox.h"
 #include "gui/comp/TPanelBase.h"
+#include "gui/comp/TStyleLabel.h"
 #include "menu/keyboard/TKeyboard.h"
 #include "menu/money/TCountersPanel.h"
 #include "menu/money/TCreditPanel.h"
 #include "menu/money/TPayoutPanel.h"
 #include "menu/shell/TPanelMenu.h"
 #include "menu/shell/TPowerMenuPanel.h"
+#include "menu/MenuBoxOrigin.h"
 #include "menu/TMenuPopupBox.h"
 #include "menu/TPinDialog.h"
 
@@ -51,6 +54,9 @@ TEST_P(MenuGeometry, EachPieceIsMadeWhereTheLayoutWantsIt)
     EXPECT_NE(panel.GetBackgroundImage(), nullptr);
     EXPECT_EQ(panel.GetBackgroundDestRect().x, c.backgroundX);
     EXPECT_EQ(panel.GetBackgroundDestRect().y, c.backgroundY);
+    if (MenuIsWindowed(c.layout)) {
+        EXPECT_EQ(panel.GetBackgroundSrcRect().width, 480) << "the window's backdrop as wide as its box";
+    }
     EXPECT_EQ(panel.getY(), c.menuY);
     EXPECT_EQ(panel.getHeight(), c.menuHeight);
     EXPECT_FALSE(menu->GetPinDialogWidget()->isVisible());
@@ -68,10 +74,10 @@ INSTANTIATE_TEST_SUITE_P(
                       GeometryCase{"Palvin2", 3, 1920, 1080, "menu 0 0 1920 1080", 0, 0, 0, 1080},
                       GeometryCase{"Quendo", 8, 1920, 1080, "menu 0 0 1920 1080", 0, 0, 0, 1080},
                       GeometryCase{"Tolvane", 9, 1920, 1080, "menu 0 0 1920 1080", 0, 0, 0, 1080},
-                      GeometryCase{"Sivro", 4, 1280, 1024, "menu 230 157 820 710", 260, 60, 157, 860},
-                      GeometryCase{"PalvinOddSize", 2, 1365, 767, "menu 272 28 820 710", 260, 7, 0, 767},
-                      GeometryCase{"Oskel", 5, 1024, 768, "menu 102 29 820 710", 260, 8, 0, 768},
-                      GeometryCase{"Marlet", 6, 1024, 768, "menu 102 29 820 710", 260, 8, 0, 768}),
+                      GeometryCase{"Sivro", 4, 1280, 1024, "menu 230 157 820 710", 170, 60, 157, 860},
+                      GeometryCase{"PalvinOddSize", 2, 1365, 767, "menu 272 28 820 710", 170, 7, 0, 767},
+                      GeometryCase{"Oskel", 5, 1024, 768, "menu 102 29 820 710", 170, 8, 0, 768},
+                      GeometryCase{"Marlet", 6, 1024, 768, "menu 102 29 820 710", 170, 8, 0, 768}),
     [](const ::testing::TestParamInfo<GeometryCase>& info) { return std::string(info.param.name); });
 
 // Whether a widget lies wholly on a screen of w x h.
@@ -108,6 +114,49 @@ TEST_P(MenuGeometry, TheMenuItsBoxPanelsAndThePinKeypadLieWhollyOnTheScreen)
     ASSERT_NE(pin, nullptr);
     for (const char* id : {"btn1", "btn0", "btnPay", "btnClear", "btnRepeat"})
         EXPECT_TRUE(OnScreen(pin->GetKey(id), c.w, c.h)) << id;
+    // A windowed menu's box and the PIN keypad stand in the middle of the screen, one above the
+    // other's place: the grid's outer columns (PayIN, PayOUT; the keys 1 and 3) as far from either
+    // edge.
+    if (!MenuIsWindowed(c.layout))
+        return;
+    auto middle = [](const gcn::Widget* left, const gcn::Widget* right) {
+        int lx = 0, rx = 0, y = 0;
+        left->getAbsolutePosition(lx, y);
+        right->getAbsolutePosition(rx, y);
+        return (lx + rx + right->getWidth()) / 2;
+    };
+    EXPECT_NEAR(middle(panelMenu->GetButton("btn3"), panelMenu->GetButton("btn9")), c.w / 2, 1) << "the menu's grid";
+    EXPECT_NEAR(middle(pin->GetKey("btn1"), pin->GetKey("btn3")), c.w / 2, 1) << "the PIN keypad";
+}
+
+// The attendant's longest notices in the menu's message box (499 wide on the small screens): each
+// line inside the box, shrunk as far as it must and no further, its letters still readable.
+TEST_P(MenuGeometry, ALongNoticeReadsWholeInTheMessageBox)
+{
+    const GeometryCase& c = GetParam();
+    Screen(c.layout, c.w, c.h);
+    Build();
+    auto* panelMenu = dynamic_cast<TPanelMenu*>(menu->GetPanelMenu());
+    ASSERT_NE(panelMenu, nullptr);
+    const std::string lines[] = {"You can not leave KeyProgram menu until at least one key has permissions for",
+                                 "The command will be executed after the current game is finished.", "OK"};
+    panelMenu->ShowMessage(lines[0], lines[1], lines[2], 0);
+    TMessageBox* box = panelMenu->GetMessageBox();
+    ASSERT_NE(box, nullptr);
+    Frame();
+    for (int row = 1; row <= 3; ++row) {
+        const TLBCell* line = box->GetCell(0, row);
+        ASSERT_NE(line, nullptr);
+        SCOPED_TRACE(line->getCaption());
+        EXPECT_EQ(line->getCaption(), lines[row - 1]);
+        gcn::Rectangle drawn;
+        line->getTextBounds(drawn, 0, 1, 0, TStyleLabel::kLastBox);
+        const int natural = line->getFont()->getWidth(line->getCaption());
+        EXPECT_GE(drawn.x, 0);
+        EXPECT_LE(drawn.x + drawn.width, line->getWidth()) << "past the box's edge";
+        EXPECT_EQ(drawn.width, std::min(natural, line->getWidth())) << "shrunk only as far as it must";
+        EXPECT_GE(drawn.height, 10) << "letters too small to read";
+    }
 }
 
 using MenuLayer = MenuFixture;

@@ -201,6 +201,40 @@ TEST_F(JackpotHistory, NoStatesLeavesTheStationsAsTheyWereWithTheirQueryCleared)
     EXPECT_TRUE(Jackpots()->GetClientsDataSet()->GetSQL().empty());
 }
 
+// The platforms panel opens the viewer 860 high on a full screen and 604 high on a 768-line one:
+// there both grids share the room above the row buttons (the stations' grid, at 485, lay below the
+// screen's edge), each with its header and rows a person reads, and both end inside its width.
+TEST_F(JackpotHistory, BothGridsStandAboveTheButtonsOnEveryViewersHeight)
+{
+    SeedJackpots();
+    struct Case {
+        int width, height;
+        int levelsHeight;   // 0: less than the full 430
+    };
+    for (const Case& c : {Case{1080, 860, 430}, Case{824, 604, 0}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        Make<TJackpotHistoryLog>(c.width, c.height);
+        ShowAndRead();
+        SettleClients();
+        TDBGrid* levels = viewer->GetGrid(0);
+        TDBGrid* clients = Jackpots()->GetClientsGrid();
+        if (c.levelsHeight > 0) {
+            EXPECT_EQ(levels->getHeight(), c.levelsHeight);
+            EXPECT_EQ(clients->getY(), 485);
+        }
+        EXPECT_LE(levels->getY() + levels->getHeight(), clients->getY()) << "the grids over each other";
+        EXPECT_EQ(clients->getX(), levels->getX());
+        EXPECT_LE(clients->getX() + clients->getWidth(), c.width) << "past the viewer's right edge";
+        const int buttonsTop = viewer->GetButton("btnRepeat")->getY();
+        EXPECT_LT(clients->getY() + clients->getHeight(), buttonsTop) << "the stations under the buttons";
+        EXPECT_LE(buttonsTop + viewer->GetButton("btnRepeat")->getHeight(), c.height);
+        EXPECT_GE(levels->GetListPart()->GetVisibleRows(), 4);
+        EXPECT_GE(clients->GetListPart()->GetVisibleRows(), 3);
+        EXPECT_EQ(Clients(), (std::vector<std::string>{"TERMINAL_5/LEVEL2", "TERMINAL_2/LEVEL2"}));
+        viewer.reset();
+    }
+}
+
 TEST_F(JackpotHistory, PictureWithBothGrids)
 {
     SeedJackpots();
@@ -311,6 +345,47 @@ protected:
         viewer->logic();
     }
 };
+
+// Pages 2 and 3 of the daily totals: each part's header says, on its second line, which figure it is
+// a part of, inside the header.
+TEST_F(PeriodTotals, PictureOfThePagesOfPartsWithWhatEachIsAPartOf)
+{
+    screen.canvas = std::make_unique<guitest::Canvas>(1280, 1024);
+    ASSERT_TRUE(screen.canvas->Ok());
+    screen.graphics.setTarget(screen.canvas->Renderer(), 1280, 1024);
+    screen.loader.SetRenderer(screen.canvas->Renderer());
+    std::unique_ptr<gcn::SDLTrueTypeFont> font = stylecomp::OpenFont("AppFont.ttf", 16);
+    ASSERT_NE(font, nullptr);
+    gcn::Widget::setGlobalFont(font.get());
+    struct GlobalFontBack {
+        ~GlobalFontBack() { gcn::Widget::setGlobalFont(nullptr); }
+    } fontBack;
+    Make<TPBTotalLogPanel>();
+    ShowFor(7, "TERMINAL_7", 0);
+    clock.Advance(2000);   // past the fade-in
+    const guitest::Colour magenta{255, 0, 255, 255};
+    for (const char* name : {"daily_totals_page2", "daily_totals_page3"}) {
+        Press("btnOdd");
+        for (int frame = 0; frame < 2; ++frame) {
+            screen.canvas->Clear(magenta);
+            screen.gui.draw();
+        }
+        const guitest::Shot shot = screen.canvas->Capture();
+        EXPECT_FALSE(shot.Save(name).empty());
+        TDBGrid* grid = viewer->GetGrid(viewer->GetCurrentGrid());
+        ASSERT_NE(grid, nullptr);
+        for (const TDBGrid::Column& c : grid->GetColumns()) {
+            if (!c.header || c.header->GetLine2().empty())
+                continue;
+            SCOPED_TRACE(c.field);
+            gcn::Font* drawn = c.header->getFont();
+            ASSERT_NE(drawn, nullptr);
+            EXPECT_LE(drawn->getWidth(c.header->GetLine2()), c.width - 8) << "the part's line inside its header";
+            EXPECT_LE(drawn->getWidth(c.header->getCaption()), c.width - 8);
+        }
+    }
+    viewer.reset();
+}
 
 TEST_F(PeriodTotals, ClientCountAndFlagAsTheProcedureReceivesThem)
 {

@@ -9,6 +9,7 @@
 #include "gui/comp/SDLTrueTypeFont.h"
 #include "gui/comp/StyleWidgets.h"
 #include "gui/comp/TDBGrid.h"
+#include "gui/comp/TStyleLabel.h"
 #include "menu/logs/LogTableViewers.h"
 #include "menu/logs/MoneyLogViewers.h"
 #include "menu/logs/TTotalsAllLog.h"
@@ -242,6 +243,126 @@ TEST_F(LogViewers, ColumnsShowWholeInsideANarrowerViewer)
         }
         EXPECT_EQ(x, strip) << size.width << ": the last column ends at the strip's edge";
         EXPECT_EQ(grid->GetColumns().front().width == 180, size.keeps) << size.width;
+    }
+}
+
+// A title that names its filter and the key changing it is wider than the viewer the platforms
+// panel opens on a 1024x768 screen (824 wide): it shrinks to its line and reads whole, where the
+// centred text had lost both its ends ("...eter changes log [ ... ] - press [ PAY ] button to
+// chang"). A title that fits keeps its size.
+TEST_F(LogViewers, ALongTitleShrinksToItsLineAndReadsWhole)
+{
+    PictureWindow window(screen);
+    ASSERT_TRUE(window.Ok());
+    struct Case {
+        const char* picture;
+        int width;
+        bool keyDeck;   // the title names the PAY key
+        bool shrinks;
+    };
+    const Case cases[] = {
+        {"param_log_title_824", 824, true, true},
+        {"param_log_title_1280", 1280, true, false},
+        {"param_log_short_title_824", 824, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        UseKeyDeck(c.keyDeck ? 0x100 : 0);
+        viewer.reset();
+        viewer = std::make_unique<TParamLogPanel>(&screen.top, 0, 0, c.width, 604);
+        ShowFor(1, "TERMINAL_1", 0);
+        clock.Advance(2000);   // past the fade-in
+        const guitest::Shot shot = window.Draw();
+        EXPECT_FALSE(shot.Save(c.picture).empty());
+        const TStyleLabel* title = viewer->GetTitle();
+        gcn::Rectangle drawn;
+        title->getTextBounds(drawn, 0, 1, 0, TStyleLabel::kLastBox);
+        const int natural = title->getFont()->getWidth(title->getCaption());
+        EXPECT_EQ(natural > title->getWidth(), c.shrinks) << title->getCaption();
+        EXPECT_GE(drawn.x, 0);
+        EXPECT_LE(drawn.x + drawn.width, title->getWidth()) << "cut at the right";
+        EXPECT_EQ(drawn.width < natural, c.shrinks) << drawn.width << " of " << natural;
+        // The letters as drawn: within the line, and still of a readable height.
+        const SDL_Rect line{title->getX(), title->getY(), title->getWidth(), title->getHeight()};
+        const SDL_Rect around{0, line.y, c.width, line.h};
+        const SDL_Rect ink = guitest::InkBox(shot, shot.At(line.x + 1, line.y + 1), 60, &around);
+        ASSERT_GT(ink.w, 0) << "no title drawn";
+        EXPECT_GE(ink.x, line.x);
+        EXPECT_LE(ink.x + ink.w, line.x + line.w);
+        EXPECT_GE(ink.h, 9) << "letters too small to read";
+    }
+}
+
+// A message longer than its cell is cut at the viewer's right edge (on the 824 wide viewer of a
+// 1024x768 screen above all): the selected row's message reads whole on the lines under the grid,
+// wrapped inside the viewer. A message its cell holds leaves the lines empty.
+TEST_F(LogViewers, TheSelectedRowsLongMessageReadsWholeUnderTheGrid)
+{
+    const std::string medium = "INFO: Periodic counters page: meters 205-208 of counter id 6 read for the station and "
+                               "the machine";
+    const std::string longest = "INFO: === CLIENT LOCKED in General lock! [Level: 2, ID: 1, Desc.: This play station "
+                                "is locked. Please call attendant.] --- GAME SUSPENDED --- Online System "
+                                "Communication Error !!! Please call the attendant.";
+    ViewerSql({{"delete from LOG", {}},
+               {"insert into LOG (LOG_ID, CLIENT_IP, LOG_LEVEL, LOG_MESSAGE) values (1, 'TERMINAL_7', 1023, ?)",
+                {longest}},
+               {"insert into LOG (LOG_ID, CLIENT_IP, LOG_LEVEL, LOG_MESSAGE) values (2, 'TERMINAL_7', 1023, ?)",
+                {medium}},
+               {"insert into LOG (LOG_ID, CLIENT_IP, LOG_LEVEL, LOG_MESSAGE) values (3, 'TERMINAL_7', 1023, "
+                "'GameClient Enabled.')",
+                {}}});
+    PictureWindow window(screen);
+    ASSERT_TRUE(window.Ok());
+    struct Case {
+        const char* picture;
+        int width, height;
+        int row;             // newest first: the short, the medium, the longest
+        bool whole;          // the lines under the grid hold the message
+    };
+    const Case cases[] = {
+        {"event_log_whole_longest_824", 824, 604, 2, true},
+        {"event_log_whole_medium_824", 824, 604, 1, true},
+        {"event_log_short_824", 824, 604, 0, false},
+        {"event_log_medium_1280", 1280, 1024, 1, false},
+        {"event_log_whole_longest_1280", 1280, 1024, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        viewer.reset();
+        Make<TEventLogPanel>(c.width, c.height);
+        ShowFor(7, "TERMINAL_7", 3);
+        clock.Advance(2000);   // past the fade-in
+        window.Draw();         // the columns fitted to the rows
+        TDBGrid* grid = viewer->GetGrid(0);
+        ASSERT_EQ(grid->GetRowCount(), 3);
+        grid->SelectRow(c.row);
+        viewer->logic();
+        const std::string message = grid->GetCellText(c.row, 2);
+        const TStyleLabel* line = viewer->GetWholeLine();
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->getCaption(), c.whole ? message : std::string());
+        const guitest::Shot shot = window.Draw();
+        EXPECT_FALSE(shot.Save(c.picture).empty());
+        // Under the grid, above the row buttons, inside the viewer.
+        EXPECT_GE(line->getY(), grid->getY() + grid->getHeight());
+        EXPECT_LE(line->getY() + line->getHeight(), viewer->GetButton("btnRepeat")->getY());
+        EXPECT_LE(line->getX() + line->getWidth(), c.width);
+        const SDL_Rect box{line->getX(), line->getY(), line->getWidth(), line->getHeight()};
+        const SDL_Rect band{0, line->getY(), c.width, line->getHeight()};
+        const SDL_Rect ink = guitest::InkBox(shot, shot.At(box.x + 1, box.y + 1), 60, &band);
+        if (!c.whole) {
+            EXPECT_EQ(ink.w, 0) << "a message its cell holds is not repeated";
+            continue;
+        }
+        ASSERT_GT(ink.w, 0) << "no message drawn";
+        EXPECT_GE(ink.x, box.x);
+        EXPECT_LE(ink.x + ink.w, box.x + box.w) << "cut at the right";
+        EXPECT_GE(ink.y, box.y);
+        EXPECT_LE(ink.y + ink.h, box.y + box.h) << "below its lines";
+        // Another row's message takes its place.
+        grid->SelectRow(0);
+        viewer->logic();
+        EXPECT_EQ(line->getCaption(), "") << "the short row's message fits its cell";
     }
 }
 

@@ -120,11 +120,16 @@ protected:
         };
         ASSERT_TRUE(client->ledger.PayINParts({credit::PayinPart{1004, money}}, hostMeters).Booked());
     }
-    // The sum of the station's confirmed money in of the money types listed ("" for all).
+    // The sum of the station's confirmed money in (out) of the money types listed ("" for all).
     int64_t MoneyIn(const std::string& types)
     {
         return Number("SELECT SUM(MON_CREDIT_VALUE) FROM MONETARY WHERE CLIENT_IP = ? AND MON_DIRECTION = 'IN' AND "
                       "MON_CONFIRMED = 1" + (types.empty() ? std::string() : " AND MON_C_ID IN (" + types + ")"));
+    }
+    int64_t MoneyOut(const std::string& types)
+    {
+        return Number("SELECT SUM(MON_CREDIT_VALUE) FROM MONETARY WHERE CLIENT_IP = ? AND MON_DIRECTION = 'OUT'" +
+                      (types.empty() ? std::string() : " AND MON_C_ID IN (" + types + ")"));
     }
     static int64_t Cents(const std::string& text) { return std::llround(std::atof(text.c_str()) * 100); }
 
@@ -342,6 +347,51 @@ TEST_F(AccountingSession, EveryPanelShowsTheFiguresTheDatabaseHolds)
     EXPECT_EQ(std::count(values.begin(), values.end(), "5.00"), 2) << "the two bills";
 }
 
+// The money log names a pay-in by what brought it: the attendant's key ("PayIN AdminKey Cashable"),
+// or a back office's pay-in command by the command's sender, booked and settled in one transaction
+// as the station books its money commands; the settlement keeps the record it booked.
+TEST_F(AccountingSession, TheMoneyLogNamesABackOfficesPayInByItsSender)
+{
+    Attend(Rights({1}), 2);
+    ASSERT_EQ(keys->AttendantPayinAmount(12.0, AttendantOrigin::AttendantKey()), 0) << "the key's 12.00";
+    Pass();
+    Sql("INSERT INTO COMMAND_QUEUE (CMD_FROM, CMD_FOR, CMD_NAME, CMD_PARAM1, CMD_PARAM2) VALUES ('BACKOFFICE_1', '" +
+        Station() + "', 'PAYIN', 2500, '1002')");
+    const int64_t command = Number("SELECT MAX(CMD_ID) FROM COMMAND_QUEUE WHERE CMD_FOR = ?");
+    Sql("INSERT INTO COMMAND_EXECUTIONS (CMD_ID, CLIENT_IP, EXECUTE_COUNT, SETTLED) VALUES (" + std::to_string(command) +
+        ", '" + Station() + "', 1, 0)");
+    // As the station settles a money command: in the booking's transaction, on the DB thread.
+    const std::string station = Station();
+    const credit::JoinedWork settle = [this, command, station](int64_t credits) {
+        const int settled = manager->ExecuteSync<TGameDBSrv, int>(
+            [&](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
+                return p->SettleMoneyCommand(command, station, 0, credits, true);
+            },
+            -1);
+        if (settled != 1)
+            throw RollbackTransaction("money command not settled");
+    };
+    ASSERT_TRUE(client->ledger.PayINParts({credit::PayinPart{1002, 25.0}}, settle).Booked());
+    Settle();
+    Pass();
+    const int64_t booked = Number("SELECT MAX(MON_ID) FROM MONETARY WHERE CLIENT_IP = ?");
+    EXPECT_EQ(Number("SELECT SETTLE_MON_ID FROM COMMAND_EXECUTIONS WHERE CMD_ID = " + std::to_string(command) +
+                     " AND CLIENT_IP = ?"),
+              booked)
+        << "the settlement keeps the record it booked";
+
+    auto money = std::make_unique<TMoneyLogPanel>(host.get(), 0, 0, 1280, 1024);
+    ShowViewer(*money, 0);
+    const std::vector<std::string> kinds = Field(*money, "TRANSACTION_TYPE");
+    const std::vector<std::string> credits = Field(*money, "ASSIGNED_CREDIT");
+    ASSERT_EQ(kinds.size(), 2u) << testing::PrintToString(kinds);
+    // Newest first.
+    EXPECT_EQ(kinds[0], "PayIN BACKOFFICE 1 Cashable");
+    EXPECT_EQ(credits[0], "2500");
+    EXPECT_EQ(kinds[1], "PayIN AdminKey Cashable");
+    EXPECT_EQ(credits[1], "1200");
+}
+
 // A round whose bets were debited at the close of bets and given back after its master was lost
 // (the round got no number). Its bets stand as bets and the credit given back counts as won, in
 // every group of meters: the counters page of every key, the whole life, the month and the year
@@ -443,9 +493,12 @@ TEST_F(AccountingSession, TheWholeLifeAndItsMonthAndYearAgreeOnEveryFigure)
 // attendant's pay-in and a host's transfer in: the key's and the host's money in, as the money
 // records hold them. On the whole life, the month and the year its parts by kind add up to it, and
 // Attendant In is the key's money; on the daily and monthly totals it is the same money, and a
-// day's notes, coins, tickets and Electronic In make its Total Payin. Their dates read as the
-// menu's (year-month-day, year-month for a month), their payback with its two decimals.
-TEST_F(AccountingSession, ElectronicInIsOneFigureOnEveryPageAndItsPartsAddUp)
+// day's notes, coins, tickets and Electronic In make its Total Payin. Their money out is parted
+// alike: Attendant Out (the attendant's payout) is the key's part of Electronic Out, and the notes,
+// coins, tickets and Electronic Out make the Total Payout; the headers say which column each is a
+// part of. Their dates read as the menu's (year-month-day, year-month for a month), their payback
+// with its two decimals.
+TEST_F(AccountingSession, ElectronicInAndOutAreOneFigureOnEveryPageAndTheirPartsAddUp)
 {
     TStandaloneBalanceManager& ledger = client->ledger;
     int64_t credits = 0;
@@ -458,10 +511,16 @@ TEST_F(AccountingSession, ElectronicInIsOneFigureOnEveryPageAndItsPartsAddUp)
     ASSERT_EQ(ledger.AddBet(40), 0);
     ASSERT_TRUE(ledger.CommitBets("Raravize", 91020));
     ASSERT_EQ(ledger.WinCreditsPayin("Raravize", 137, 91020), TBalanceManager::WIN_PAID);
+    ASSERT_EQ(ledger.PayOUT(1002, 300, 11), 0) << "the attendant pays 3.00 out";
+    ASSERT_EQ(ledger.PayOUT(1004, 200, 11), 0) << "the host takes 2.00 out";
     Settle();
     Pass();
 
     const int64_t electronic = MoneyIn("1001, 1002, 1009, 1003, 1004, 1011");
+    const int64_t electronicOut = MoneyOut("1001, 1002, 1009, 1003, 1004, 1011");
+    const int64_t attendantOut = MoneyOut("1001, 1002, 1009");
+    ASSERT_EQ(electronicOut, 300 + 200);
+    ASSERT_EQ(attendantOut, 300);
     const int64_t attendant = MoneyIn("1001, 1002, 1009");
     const int64_t cashable = MoneyIn("1002, 1004");
     ASSERT_EQ(electronic, 2000 + 700) << "the key's and the host's money in the records";
@@ -501,14 +560,25 @@ TEST_F(AccountingSession, ElectronicInIsOneFigureOnEveryPageAndItsPartsAddUp)
         const std::vector<int64_t> ticket = Credits(*v.viewer, "RES_TICKET_IN");
         const std::vector<int64_t> elec = Credits(*v.viewer, "RES_ELECTRONIC_IN");
         const std::vector<int64_t> key = Credits(*v.viewer, "RES_ATTENDANT_IN");
+        const std::vector<int64_t> out = Credits(*v.viewer, "RES_OUT");
+        const std::vector<int64_t> billOut = Credits(*v.viewer, "RES_BILL_OUT");
+        const std::vector<int64_t> coinOut = Credits(*v.viewer, "RES_COIN_OUT");
+        const std::vector<int64_t> ticketOut = Credits(*v.viewer, "RES_TICKET_OUT");
+        const std::vector<int64_t> elecOut = Credits(*v.viewer, "RES_ELECTRONIC_OUT");
+        const std::vector<int64_t> keyOut = Credits(*v.viewer, "RES_ATTENDANT_OUT");
         const std::vector<int64_t> bets = Credits(*v.viewer, "RES_BET");
         const std::vector<int64_t> wins = Credits(*v.viewer, "RES_WIN");
         const std::vector<std::string> dates = Field(*v.viewer, "RES_OP_DATE");
         ASSERT_FALSE(in.empty());
-        int64_t elecSum = 0, keySum = 0;
+        int64_t elecSum = 0, keySum = 0, elecOutSum = 0, keyOutSum = 0;
         TDBGrid* page1 = v.viewer->GetGrid(0);
         for (size_t r = 0; r < in.size(); ++r) {
             EXPECT_EQ(bill[r] + coin[r] + ticket[r] + elec[r], in[r]) << "row " << r << ": the parts of its Total Payin";
+            EXPECT_EQ(billOut[r] + coinOut[r] + ticketOut[r] + elecOut[r], out[r])
+                << "row " << r << ": the parts of its Total Payout";
+            EXPECT_LE(keyOut[r], elecOut[r]) << "row " << r << ": Attendant Out is a part of Electronic Out";
+            elecOutSum += elecOut[r];
+            keyOutSum += keyOut[r];
             EXPECT_TRUE(std::regex_match(dates[r], std::regex(v.date))) << dates[r];
             elecSum += elec[r];
             keySum += key[r];
@@ -521,6 +591,23 @@ TEST_F(AccountingSession, ElectronicInIsOneFigureOnEveryPageAndItsPartsAddUp)
         }
         EXPECT_EQ(elecSum, electronic);
         EXPECT_EQ(keySum, attendant);
+        EXPECT_EQ(elecOutSum, electronicOut);
+        EXPECT_EQ(keyOutSum, attendantOut);
+        // What each part belongs to, under its header.
+        const std::map<std::string, std::string> partOf = {
+            {"RES_BILL_IN", "of Total Payin"},          {"RES_COIN_IN", "of Total Payin"},
+            {"RES_TICKET_IN", "of Total Payin"},        {"RES_ELECTRONIC_IN", "of Total Payin"},
+            {"RES_BILL_OUT", "of Total Payout"},        {"RES_COIN_OUT", "of Total Payout"},
+            {"RES_TICKET_OUT", "of Total Payout"},      {"RES_ELECTRONIC_OUT", "of Total Payout"},
+            {"RES_ATTENDANT_IN", "of Electronic In"},   {"RES_ATTENDANT_OUT", "of Electronic Out"},
+            {"RES_IN", ""},                             {"RES_OUT", ""},
+        };
+        std::map<std::string, std::string> shown;
+        for (int page = 0; page < 3; ++page)
+            for (const TDBGrid::Column& c : v.viewer->GetGrid(page)->GetColumns())
+                shown[c.field] = c.header ? c.header->GetLine2() : std::string("(no header)");
+        for (const auto& [field, line2] : partOf)
+            EXPECT_EQ(shown[field], line2) << field;
         v.viewer->Hide();
         RunOutFades();
     }

@@ -170,7 +170,7 @@ TEST_F(CountersPage, ProfitAndLastReset)
 {
     // A group that has counted nothing yet begins counting now.
     Open(1);
-    EXPECT_EQ(panel->GetShownLastReset(), "Last reset at:  NOW");   // the label drops the trailing blank
+    EXPECT_EQ(panel->GetShownLastReset(), "Counting since: NOW");
     panel->Hide();
     RunOutFades();
 
@@ -183,7 +183,7 @@ TEST_F(CountersPage, ProfitAndLastReset)
     };
     const Case cases[] = {
         // Never reset: since the first of the group's meters began counting, with nothing standing.
-        {200, "", -1, "+" + MoneyOf(500), "Last reset at: 2025-11-02 08:09"},
+        {200, "", -1, "+" + MoneyOf(500), "Counting since: 2025-11-02 08:09"},
         {1200, "2026-03-04 05:06:07", 0, MoneyOf(-500), "Last reset at: 2026-03-04 05:06"},
         {700, "2026-03-04 05:06:07", 0, MoneyOf(0), "Last reset at: 2026-03-04 05:06"},
         // 1000 - 700 - (300 - 100): the 100 standing at the reset is no earning of the period.
@@ -358,15 +358,24 @@ TEST_F(CountersPage, DetailsShowTheTotalsLogLaterAndKeepIt)
 {
     struct Case {
         const char* screenWidth;
+        const char* screenHeight;
         int32_t layout;
-        int x, y;
+        bool windowed;   // the menu a window of 820 in the middle of a 1024x768 screen
+        int x, y, w, h;
     };
-    const Case cases[] = {{"1280", 0, 0, 0}, {"1920", 0, 320, 28}, {"1920", 8, 320, 8}};
+    const Case cases[] = {{"1280", "1024", 0, false, 0, 0, 1280, 1024},
+                          {"1920", "1080", 0, false, 320, 28, 1280, 1024},
+                          {"1920", "1080", 8, false, 320, 8, 1280, 1024},
+                          {"1024", "768", 6, true, 0, 0, 1024, 768}};
     const int32_t savedLayout = LayoutVariant;
+    HostPanel window(&top, 102, 0, 820, 768);
+    window.SetVisible(true);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.screenWidth) + " " + std::to_string(c.layout));
-        panel = std::make_unique<RecordingCountersPanel>(host.get(), 0, 0, 480, 800);
+        gcn::Container* menu = c.windowed ? static_cast<gcn::Container*>(&window) : host.get();
+        panel = std::make_unique<RecordingCountersPanel>(menu, 0, 0, 480, 800);
         app->SetParam("ScreenW", c.screenWidth);
+        app->SetParam("ScreenH", c.screenHeight);
         LayoutVariant = c.layout;
         Open(1);
         panel->messages.clear();
@@ -376,7 +385,11 @@ TEST_F(CountersPage, DetailsShowTheTotalsLogLaterAndKeepIt)
         ASSERT_NE(log, nullptr);
         EXPECT_EQ(log->getX(), c.x);
         EXPECT_EQ(log->getY(), c.y);
-        EXPECT_EQ(log->getParent(), host.get()) << "a child of the page's parent";
+        EXPECT_EQ(log->getWidth(), c.w);
+        EXPECT_EQ(log->getHeight(), c.h);
+        // A window would cut the log (at 102 on the screen, 820 wide): the screen holds it then.
+        EXPECT_EQ(log->getParent(), c.windowed ? &top : static_cast<gcn::Container*>(host.get()))
+            << "a child of the page's parent, or of the window's";
         EXPECT_EQ(panel->messages, (std::vector<std::string>{"|Please wait...||100"}));
         Step(TCountersPanel::kTotalsDelayMs - 1);
         EXPECT_FALSE(log->isVisible());
@@ -427,6 +440,37 @@ TEST_F(CountersOverLink, WhileTheDatabaseDoesNotAnswerTheFiguresAreDashesAndFram
     ASSERT_TRUE(Filled());
     EXPECT_EQ(Value(0, 1), MoneyOf(100 * 101));
     EXPECT_EQ(Value(1, 1), MoneyOf(3 * 100 * 101 + Earlier(101)));
+}
+
+// A reset confirmed while the database does not answer (the server fallen silent): after a second
+// the page says that the reset waits for the database, and once the database answers the reset is
+// made, once, and the page shows it.
+TEST_F(CountersOverLink, AResetTheDatabaseDoesNotAnswerSaysItWaitsAndIsMadeOnceItAnswers)
+{
+    SeedAll();
+    Open(1);
+    actions->Drain();
+    panel->messages.clear();
+    link->SetMode(stationtest::TcpForwarder::Mode::Silent);
+    PressReset();
+    PressReset();
+    ASSERT_TRUE(panel->IsResetting());
+    EXPECT_FALSE(panel->IsResetWaitingForDatabase()) << "an answer may still come at once";
+    Step(static_cast<uint32_t>(TCountersPanel::kResetAnswerMs));
+    Frame();
+    EXPECT_TRUE(panel->IsResetWaitingForDatabase());
+    const std::string box = std::string("|") + TCountersPanel::kResetWaitsDbLine1 + "|" +
+                            TCountersPanel::kResetWaitsDbLine2 + "|" + std::to_string(TCountersPanel::kFillMessageMs);
+    EXPECT_NE(std::find(panel->messages.begin(), panel->messages.end(), box), panel->messages.end());
+    EXPECT_EQ(CounterRow(Station(), 101), 10100) << "nothing reset yet";
+    EXPECT_FALSE(Posted("CountersSoftReset"));
+
+    link->SetMode(stationtest::TcpForwarder::Mode::Pass);
+    ASSERT_TRUE(Filled());
+    EXPECT_FALSE(panel->IsResetWaitingForDatabase());
+    EXPECT_EQ(CounterRow(Station(), 101), 0);
+    EXPECT_TRUE(Posted("CountersSoftReset"));
+    EXPECT_FALSE(Posted("CountersSoftReset")) << "once";
 }
 
 TEST_F(CountersPage, Picture)

@@ -9,6 +9,10 @@
 #include "db/TGameDBSrv.h"
 #include "fwk/base/TLogManager.h"
 #include "fwk/core/TAppParam.h"
+#include "fwk/base/TextUtils.h"
+#include "fwk/core/TParamMan.h"
+#include "game/keys/AdminKeyCodes.h"
+#include "game/keys/TAdminKey.h"
 #include "game/keys/TAdminKeySystem.h"
 #include "gui/comp/TDBGrid.h"
 #include "gui/comp/TStyleConfirmButton2.h"
@@ -51,6 +55,7 @@ protected:
     }
     void TearDown() override
     {
+        MyUtils::NumberLocale = std::locale::classic();
         viewer.reset();
         if (app) app->Close();
         MoneyPanelsTest::TearDown();
@@ -98,6 +103,9 @@ int RowsWith(const std::vector<std::string>& rows, const std::vector<std::string
 
 TEST_F(OperatorActivity, EachActionIsListedWithTheKeyThatDidIt)
 {
+    // The station writes money with a decimal comma: every amount of the log has it.
+    MyUtils::SetLocale("C");
+    ASSERT_EQ(MoneyOf(1200), "12,00");
     // Key 2 ("Floor manager") with the rights of pay-in and of the periodic reset, counter id 1.
     Attend(Rights({1, 4, 6}), 1);
     const std::string key = "key 2 (Floor manager)";
@@ -139,6 +147,14 @@ TEST_F(OperatorActivity, EachActionIsListedWithTheKeyThatDidIt)
     volume->SetValue("80");
     ASSERT_EQ(setup.SaveData(false), 0);
 
+    // Key 2 programs key 3, a card whose last byte is key 2's as well, with the right of pay-in.
+    const char* const cashierCode = "12-255-0-9-31-40";
+    {
+        wsfwk_sdl2::TParamMan::ChangeAuthorScope author("Key 2 - Floor manager");
+        ASSERT_EQ(keys->SaveKey(3, cashierCode, Rights({1}), 2, "Cashier"), 0);
+    }
+    ASSERT_NE(adminkeys::MaskKeyCode(cashierCode), adminkeys::MaskKeyCode(kAttendantCode)) << "told apart";
+
     WriteLog();
     const std::vector<std::string> rows = OperatorLog();
     const std::string cleared = "cleared In " + MoneyOf(15070) + ", Out " + MoneyOf(15005) + ", Bet " + MoneyOf(45) +
@@ -146,17 +162,20 @@ TEST_F(OperatorActivity, EachActionIsListedWithTheKeyThatDidIt)
     const std::vector<std::vector<std::string>> wanted = {
         {"Key 2 (", ") was inserted."},
         {"Periodic counters reset: " + cleared + "; counter id 1, by " + key},
-        {"Attendant pay-in of 12.00 (1200 credits) paid in; origin: " + key},
+        {"Attendant pay-in of " + MoneyOf(1200) + " (1200 credits) paid in; origin: " + key},
         {"Attendant handpay of 1200 credits paid; origin: " + key},
         {"Setup: \"Sound Setup\" saved (OA_VOLUME) by " + key},
+        {"Key 3 (" + adminkeys::MaskKeyCode(cashierCode) + ") was programmed by Key 2 - Floor manager: rights on: " +
+         adminkeys::RightCaption(1) + "; off: none"},
     };
     for (const auto& parts : wanted)
         EXPECT_EQ(RowsWith(rows, parts), 1) << parts.front() << "\nrows:\n" << testing::PrintToString(rows);
-    // Newest first: the save, the handpay, the pay-in, the reset.
+    // Newest first: the key programmed, the save, the handpay, the pay-in, the reset.
     const auto at = [&](const std::string& part) {
         return std::find_if(rows.begin(), rows.end(), [&](const std::string& r) { return r.find(part) != std::string::npos; }) -
                rows.begin();
     };
+    EXPECT_LT(at("Key 3 ("), at("Setup:"));
     EXPECT_LT(at("Setup:"), at("Attendant handpay"));
     EXPECT_LT(at("Attendant handpay"), at("Attendant pay-in"));
     EXPECT_LT(at("Attendant pay-in"), at("Periodic counters reset"));

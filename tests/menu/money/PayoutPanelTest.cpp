@@ -16,6 +16,8 @@
 #include "menu/money/TPayoutEnd.h"
 #include "menu/money/TPayoutPanel.h"
 #include "support/fwk/TempDir.h"
+#include "support/fwk/CapturedLog.h"
+#include "support/gui/StackOrder.h"
 
 #include <guichan/actionevent.hpp>
 #include <guichan/exception.hpp>
@@ -37,7 +39,7 @@ protected:
         PayoutFixture::TearDown();
     }
     // A panel made with the settings given now (the values of buttons 1 to 9 and 0 when given).
-    TPayoutPanel& Make(bool partial, std::vector<int> values = {})
+    TPayoutPanel& Make(bool partial, std::vector<int> values = {}, int width = 480, int height = 800)
     {
         Param("ALLOW_PARTIAL_PAYOUT", partial ? "1" : "0");
         const char* keys[] = {"PAYOUT_BTN1_VALUE", "PAYOUT_BTN2_VALUE", "PAYOUT_BTN3_VALUE", "PAYOUT_BTN4_VALUE",
@@ -46,7 +48,7 @@ protected:
         const char* defaults[] = {"1", "10", "50", "100", "1000", "10000", "0", "0", "0", "0"};
         for (size_t i = 0; i < 10; ++i)
             Param(keys[i], i < values.size() ? std::to_string(values[i]) : defaults[i]);
-        panels.push_back(std::make_unique<TPayoutPanel>(&top, 0, 0, 480, 800));
+        panels.push_back(std::make_unique<TPayoutPanel>(&top, 0, 0, width, height));
         panels.back()->SetVisible(false);
         return *panels.back();
     }
@@ -222,6 +224,104 @@ TEST_F(PayoutPanel, EachOpeningShowsTheButtonsOfItsModeAndClosesWithoutCredit)
         Settle();
         EXPECT_FALSE(panel.isVisible()) << (attendant ? "attendant" : "player");
     }
+}
+
+// ---- the panel's size ------------------------------------------------------------------------
+
+// The operator menu's box (480 x 800, 760 high on a low screen) and the small player screens'
+// pop-up (300 x 500): in each mode every row and button the panel shows lies inside it, no two
+// buttons share a pixel, and the amounts, captions and the player's notice are written within their
+// places. The small pop-up is finished with its own OK.
+TEST_F(PayoutPanel, EveryRowAndButtonLiesInsideThePanelOnEachSize)
+{
+    std::unique_ptr<gcn::SDLTrueTypeFont> font = stylecomp::OpenFont("AppFont.ttf", 16);
+    ASSERT_NE(font, nullptr);
+    gcn::Widget::setGlobalFont(font.get());
+    const std::shared_ptr<void> restore(nullptr, [this](void*) {
+        panels.clear();
+        gcn::Widget::setGlobalFont(nullptr);
+    });
+    Give(C, 12345678);   // 123.456,78: the widest amount of the test
+    Attend();
+    struct Size {
+        int w, h;
+    };
+    struct Mode {
+        const char* name;
+        bool attendant;
+        bool keypad;
+    };
+    const Size sizes[] = {{480, 800}, {480, 760}, {300, 500}};
+    const Mode modes[] = {{"player", false, false}, {"attendant, amount buttons", true, false}, {"attendant, keypad", true, true}};
+    for (const Size& size : sizes) {
+        for (const Mode& mode : modes) {
+            SCOPED_TRACE(std::to_string(size.w) + " x " + std::to_string(size.h) + ", " + mode.name);
+            TPayoutPanel& panel =
+                Make(true, mode.keypad ? std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 0} : std::vector<int>{}, size.w, size.h);
+            Open(panel, mode.attendant);
+            ASSERT_TRUE(panel.isVisible());
+            Frame();
+            const gcn::Rectangle box(0, 0, size.w, size.h);
+            std::vector<std::pair<std::string, gcn::Rectangle>> buttons;
+            int labels = 0;
+            for (gcn::Widget* child : guitest::Children::Of(panel)) {
+                if (!child->isVisible())
+                    continue;
+                const gcn::Rectangle r = child->getDimension();
+                const std::string name = child->getId().empty() ? "a label" : child->getId();
+                EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.width <= size.w && r.y + r.height <= size.h)
+                    << name << " at " << r.x << "," << r.y << " " << r.width << "x" << r.height;
+                if (auto* button = dynamic_cast<TStyleButton2*>(child)) {
+                    const int captionWidth = button->getFont()->getWidth(button->GetCaption());
+                    EXPECT_LE(captionWidth, r.width - 8) << button->GetOwnActionId() << " \"" << button->GetCaption() << "\"";
+                    buttons.emplace_back(button->GetOwnActionId(), r);
+                } else if (auto* label = dynamic_cast<TStyleLabel*>(child)) {
+                    ++labels;
+                    for (const auto& [source, placed] : label->GetLinePlacements())
+                        EXPECT_TRUE(placed.x >= 0 && placed.x + placed.width <= r.width)
+                            << "\"" << label->getCaption() << "\" is wider than its place (" << placed.width << " in " << r.width << ")";
+                }
+            }
+            EXPECT_GE(labels, mode.attendant ? 5 : 6) << "the title, the amounts with their captions and the notice";
+            EXPECT_EQ(panel.GetNoticeLabel()->isVisible(), !mode.attendant);
+            for (size_t i = 0; i < buttons.size(); ++i)
+                for (size_t j = i + 1; j < buttons.size(); ++j) {
+                    EXPECT_FALSE(buttons[i].second.isIntersecting(buttons[j].second)) << buttons[i].first << " and " << buttons[j].first;
+                }
+            if (!mode.attendant) {
+                const gcn::Rectangle notice = panel.GetNoticeLabel()->getDimension();
+                for (const auto& [id, r] : buttons)
+                    EXPECT_FALSE(notice.isIntersecting(r)) << "the notice over " << id;
+            }
+            Close(panel);
+        }
+    }
+    // The small pop-up is finished with its own OK: the whole credit goes to the ledger.
+    TPayoutPanel& small = Make(true, {}, 300, 500);
+    Open(small, false);
+    ASSERT_NE(small.GetButton("btnRepeat"), nullptr);
+    Press(small, "btnRepeat");
+    EXPECT_EQ(Drain(), (Posts{{"DoHandpay", 12345678}}));
+}
+
+// While the player's panel is up the screen hands it every press: one it has no use for leaves it
+// up with its notice, and is logged once an opening.
+TEST_F(PayoutPanel, APressThePlayersPanelHasNoUseForLeavesItUpWithItsNotice)
+{
+    Give(C, 4200);
+    TPayoutPanel& panel = Make(true, {}, 300, 500);
+    Open(panel, false);
+    const std::string notice = panel.GetNoticeLabel()->getCaption();
+    EXPECT_NE(notice.find("OK"), std::string::npos) << notice;
+    EXPECT_NE(notice.find("Cancel"), std::string::npos) << notice;
+    stationtest::CapturedLog log;
+    for (const char* id : {"btnChip3", "btn17", "btn1", "btnUndo"})
+        Press(panel, id);
+    Settle();
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_EQ(panel.GetAmount(), 4200);
+    EXPECT_EQ(log.Count("while the cash-out waits for OK or Cancel"), 1);
+    EXPECT_TRUE(MoneyRows().empty());
 }
 
 // ---- OK --------------------------------------------------------------------------------------
@@ -484,6 +584,17 @@ TEST_F(PayoutPanel, ScreenshotsOfThePanelAndItsConfirmation)
     EXPECT_FALSE(shot.Save("payout_confirmation").empty());
     SDL_Rect forPayout{168, 245, 260, 24};
     EXPECT_GT(guitest::InkBox(shot, dark, 8, &forPayout).w, 0) << "the amount for payout is written";
+    Close(panel);
+
+    // The small player screens' pop-up in player mode: its amounts, notice, Cancel and OK within it.
+    TPayoutPanel& small = Make(true, {}, 300, 500);
+    small.SetBackgroundImage(TPanelBase::GetPayPanelImage());
+    Open(small, false);
+    Frame();
+    shot = canvas->Capture();
+    EXPECT_FALSE(shot.Save("payout_panel_small").empty());
+    SDL_Rect smallAmount = {0, 0, 300, 110};
+    EXPECT_GT(guitest::InkBox(shot, dark, 8, &smallAmount).w, 0) << "the amounts are written";
 }
 
 } // namespace

@@ -339,6 +339,7 @@ TEST_F(OtherStations, DetailsOfTheSelectedStationByKeyLevel)
             EXPECT_EQ(panel->GetDetailText(1, "profit"), counterspage::kProfitNotKnown)
                 << "reset without the balance standing then: not 9000 - 4000 - 2400";
         }
+        EXPECT_EQ(panel->GetDetailText(1, "resetCaption"), "Last reset at:");
         EXPECT_EQ(panel->GetDetailText(1, "reset"), "2024-03-05 14:07");
         TStyleListBox* devices = panel->GetDeviceTable(1);
         ASSERT_NE(devices, nullptr);
@@ -357,6 +358,41 @@ TEST_F(OtherStations, DetailsOfTheSelectedStationByKeyLevel)
     EXPECT_EQ(panel->GetRefreshesStarted(), refreshes);
     EXPECT_EQ(panel->GetDetailText(3, "name"), "Billboard 2");
     EXPECT_EQ(panel->GetDetailText(3, "credit"), "");
+}
+
+// The time a station's counters count from, as the periodic counters page gives it: the last
+// reset of a group reset, the time the first of its meters began counting for a group never reset
+// (never "NOW" where the database knows the time).
+TEST_F(OtherStations, ResetTimeOfAResetAndANeverResetGroup)
+{
+    KeyWith({8});
+    ViewerSql({{"update DIGITAL_COUNTERS set COUNTING_FROM = null, COUNTING_BEGAN = ? where CLIENT_IP = "
+                "'TERMINAL_13' and COUNTER_INDEX = ?",
+                {std::string("2025-12-01 00:00:00"), int64_t{105}}},
+               {"update DIGITAL_COUNTERS set COUNTING_FROM = null, COUNTING_BEGAN = ? where CLIENT_IP = "
+                "'TERMINAL_13' and COUNTER_INDEX = ?",
+                {std::string("2025-11-02 08:09:10"), int64_t{106}}},
+               {"update DIGITAL_COUNTERS set COUNTING_FROM = null, COUNTING_BEGAN = ? where CLIENT_IP = "
+                "'TERMINAL_13' and COUNTER_INDEX in (107, 108)",
+                {std::string("2025-11-30 00:00:00")}}});
+    const struct {
+        int level;
+        const char* caption;
+        const char* time;
+    } rows[] = {
+        {0, "Counting since:", "2025-11-02 08:09"},   // 105..108, never reset
+        {6, "Last reset at:", "2024-03-05 14:07"},    // 205..208
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.level);
+        panel->SetKeyLevel(row.level);
+        ShowAndList();
+        Select(1);
+        EXPECT_EQ(panel->GetDetailText(1, "resetCaption"), row.caption);
+        EXPECT_EQ(panel->GetDetailText(1, "reset"), row.time);
+        panel->Hide();
+        FadeOut();
+    }
 }
 
 // This station's devices and commands are where the station itself keeps them, its old-games

@@ -178,7 +178,7 @@ TEST_F(StationCommands, ThisStationIsReachedInItsOwnOldGamesDirectory)
 
 // ---------------------------------------------------------------- counters and texts
 
-TEST(StationTexts, CounterIdsProfitAndResetTime)
+TEST(StationTexts, CounterIdsAndProfit)
 {
     const std::pair<int, int> levels[] = {{1, 101}, {5, 201}, {6, 205}, {0, 105}, {2, 105}, {3, 105}};
     for (const auto& [level, id] : levels)
@@ -186,8 +186,6 @@ TEST(StationTexts, CounterIdsProfitAndResetTime)
     EXPECT_EQ(stations::ProfitText(500, "5.00 EUR"), "+5.00 EUR");
     EXPECT_EQ(stations::ProfitText(0, "0.00 EUR"), "0.00 EUR");
     EXPECT_EQ(stations::ProfitText(-3, "-0.03 EUR"), "-0.03 EUR");
-    EXPECT_EQ(stations::ResetText("2024-03-05 14:07:33.000"), "2024-03-05 14:07");
-    EXPECT_EQ(stations::ResetText(""), "NOW");
     EXPECT_EQ(stations::StationCaption("TERMINAL", 3), "Terminal 3");
 }
 
@@ -267,7 +265,9 @@ TEST_F(DeviceStatus, BillVersionRowTemperaturesAndVoltages)
     t = Read();
     EXPECT_EQ(t.cells[3][4], "");
     EXPECT_TRUE(t.visible[4]);
-    EXPECT_EQ(t.cells[4][0], std::string(16, 'w') + "  ");
+    // Named, right under the Bills row: a version on a line of its own read as no device's.
+    EXPECT_EQ(t.cells[4][0], "Version");
+    EXPECT_EQ(t.cells[4][1], std::string(16, 'w'));
 
     using stations::Shade;
     const struct {

@@ -240,7 +240,8 @@ TEST_F(PinFromBackOffice, ThePinsMenuShowsItsCountersAndPaysInTwentyOnce)
     Click(kPlusTen.x, kPlusTen.y);
     Click(kPlusTen.x, kPlusTen.y);
     Click(kPayinOk.x, kPayinOk.y);
-    ASSERT_TRUE(WaitForText("Attendant pay-in of 20.00", 30)) << ReadFile(out);
+    // In the station's number format, as the rest of the operator activity log.
+    ASSERT_TRUE(WaitForText("Attendant pay-in of 20,00", 30)) << ReadFile(out);
 
     IBPP::Database conn = db.Connect();
     EXPECT_EQ(stationtest::QueryNumber(conn, "SELECT COUNT(*) FROM MONETARY WHERE CLIENT_IP = ? AND MON_C_ID = 1002",

@@ -1,11 +1,16 @@
-// The real station program on the KORVA layout with a Velto coin board and an ID003 validator played
-// by device-sim, its database reached through a forwarder the test cuts: while the database is away
-// the station takes no money at the devices (their own disable commands, a coin put in is refused by
-// the board) and tells the player why with its lock box; once it is back the acceptors take money
-// again and the station unlocks. STATION_OUTAGE_PICTURE=FILE.png keeps a picture of the player
-// screen with the lock box.
+// The real station program on the KORVA layout with a Velto coin board, an ID003 validator and a LOMB
+// attendant card reader played by device-sim, its database reached through a forwarder the test
+// cuts: while the database is away the station takes no money at the devices (their own disable
+// commands, a coin put in is refused by the board) and tells the player why with its lock box; the
+// attendant's card laid on the reader then opens the menu and the screen goes on changing; once the
+// database is back the acceptors take money again and the station unlocks. A start that finds a torn
+// line in the money journal locks the station for the attendant, says why on the screen and records
+// the line in MONEY_UNITS. STATION_OUTAGE_PICTURE=FILE.png keeps a picture of the player screen with
+// the lock box, FILE-menu.png one of the attendant's menu open during the outage and FILE-damaged.png
+// one of the lock box of a damaged money record.
 #include "db/DBParamCalls.h"
 #include "db/TDBManager.h"
+#include "support/db/MeterRows.h"
 #include "support/db/StationProgram.h"
 #include "support/db/TcpForwarder.h"
 #include "support/db/TestDatabase.h"
@@ -21,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <csignal>
@@ -121,8 +127,35 @@ bool SaveSettledPicture(const std::string& display, const std::string& path)
     return SavePng(settled ? now : last, path);
 }
 
+// How many pixels differ between two pictures of the same screen (all of them when the sizes differ).
+size_t PixelsChanged(const Picture& a, const Picture& b)
+{
+    if (a.rgb.size() != b.rgb.size())
+        return static_cast<size_t>(std::max(a.width * a.height, b.width * b.height));
+    size_t changed = 0;
+    for (size_t i = 0; i + 2 < a.rgb.size(); i += 3)
+        changed += a.rgb[i] != b.rgb[i] || a.rgb[i + 1] != b.rgb[i + 1] || a.rgb[i + 2] != b.rgb[i + 2];
+    return changed;
+}
+
+// Where STATION_OUTAGE_PICTURE asks for a picture, with the name's ending before ".png"; "" when it does not.
+std::string PicturePath(const std::string& ending)
+{
+    const char* picture = std::getenv("STATION_OUTAGE_PICTURE");
+    if (picture == nullptr)
+        return "";
+    std::string path = picture;
+    const size_t dot = path.rfind(".png");
+    return dot == std::string::npos ? path + ending : path.substr(0, dot) + ending + ".png";
+}
+
 constexpr const char* kLockBox =
     "Player screen: message box: --- DATABASE CONNECTION LOST --- | Connection to the database lost. | Please wait.";
+
+// The attendant's card of key 1: the code the station reads from the card device-sim's reader
+// presents (as scripts/run.sh programs its demo card).
+constexpr const char* kCard = "04A1B2C3D4E5F607";
+constexpr const char* kCardCode = "7-246-229-23-178-161-4";
 
 class DatabaseAway : public ::testing::Test {
 protected:
@@ -132,7 +165,8 @@ protected:
         if (!display->Ready())
             GTEST_SKIP() << "no X server (Xvfb) could be started";
         devices = std::make_unique<stationtest::DeviceSim>(
-            std::vector<std::pair<std::string, std::string>>{{"coin", "velto"}, {"bill", "id003"}}, deviceLog);
+            std::vector<std::pair<std::string, std::string>>{{"coin", "velto"}, {"bill", "id003"}, {"card", "lomb"}},
+            deviceLog);
         stationtest::TestDatabase& db = stationtest::TestDatabase::Get();
         {
             auto manager = stationtest::MakeManager();
@@ -146,8 +180,19 @@ protected:
             group("BILL_ACC_PORT", devices->Path("bill"));
             group("TICKET_TYPE", "0");
             group("IOBOARD_TYPE", "0");
-            dbparams::SetSpecificParamSync(*manager, "GLOBAL", "TEST", "RNG_SERVER", "WHEEL_1", "", "", false);
+            group("ADMIN_KEY_TYPE", "1081344");   // 0x108000: the LOMB RFID card reader
+            group("ADMIN_KEY_PORT", devices->Path("card"));
+            const auto global = [&](const char* key, const std::string& value) {
+                dbparams::SetSpecificParamSync(*manager, "GLOBAL", "TEST", key, value, key, "", false);
+            };
+            global("RNG_SERVER", "WHEEL_1");
+            // Key 1, the attendant's card, with every right but the 47th (as the demo's card).
+            global("KEY_1_CODE", kCardCode);
+            global("KEY_1_RIGHTS", std::string(46, 'y') + "n" + std::string(4, 'y'));
+            global("KEY_1_DESC", "Outage Attendant");
+            global("KEY_1_COUNTER_ID", "1");
         }
+        BeforeStart();
         stationtest::MasterSim::Options options;   // the master reaches the database directly
         options.database = db.ConnectionString();
         options.databaseUser = db.User();
@@ -159,6 +204,8 @@ protected:
         ASSERT_GT(child, 0);
         ASSERT_EQ(stationtest::AwaitStationStart(out, child), "LoadGUICompleted OK!") << ReadFile(out);
     }
+    // What a derived case lays in the station's folder before it starts.
+    virtual void BeforeStart() {}
     void TearDown() override
     {
         link.SetMode(stationtest::TcpForwarder::Mode::Pass);
@@ -220,6 +267,8 @@ TEST_F(DatabaseAway, TheStationTakesNoMoneyAndShowsWhyUntilItsDatabaseIsBack)
 {
     ASSERT_TRUE(WaitForText("Payments enabled.")) << ReadFile(out);
     ASSERT_TRUE(DevicesSay("enabled")) << "the acceptors never took money\n" << ReadFile(out);
+    // The input devices load last (the card reader among them): the cut comes once they have.
+    ASSERT_TRUE(WaitForText("Loading UID device LOMB_RFID on")) << ReadFile(out);
 
     const size_t cut = ReadFile(out).size();
     link.SetMode(stationtest::TcpForwarder::Mode::Refuse);
@@ -233,6 +282,26 @@ TEST_F(DatabaseAway, TheStationTakesNoMoneyAndShowsWhyUntilItsDatabaseIsBack)
     }
     const std::string away = ReadFile(deviceLog);
     EXPECT_NE(away.find("coin coin 5 refused: money in inhibited"), std::string::npos) << away;
+
+    // The attendant's card laid on the reader while the database is away: the menu opens over the
+    // screen, and the screen goes on changing (the menu's clock runs each second): nothing the
+    // opening asks of the database holds the main thread.
+    const Picture beforeCard = Capture(display->Name());
+    const size_t laid = ReadFile(out).size();
+    devices->Command(std::string("card card ") + kCard);
+    ASSERT_TRUE(WaitForText("Key 1 (", laid)) << "the card was not read\n" << ReadFile(out);
+    EXPECT_TRUE(stationtest::WaitForProgram(
+        [&] { return PixelsChanged(beforeCard, Capture(display->Name())) > 100000; }, 30000))
+        << "the attendant's menu did not open";
+    for (int window = 0; window < 4; ++window) {
+        const Picture last = Capture(display->Name());
+        EXPECT_TRUE(stationtest::WaitForProgram([&] { return PixelsChanged(last, Capture(display->Name())) > 0; }, 5000))
+            << "the screen froze with the attendant's menu open (window " << window << ")";
+    }
+    if (const std::string picture = PicturePath("-menu"); !picture.empty()) {
+        EXPECT_TRUE(SavePng(Capture(display->Name()), picture)) << picture;
+    }
+    devices->Command("nocard card");
 
     const size_t back = ReadFile(out).size();
     link.SetMode(stationtest::TcpForwarder::Mode::Pass);
@@ -248,6 +317,45 @@ TEST_F(DatabaseAway, TheStationTakesNoMoneyAndShowsWhyUntilItsDatabaseIsBack)
                                                                                                  << noted;
     }
     EXPECT_EQ(ReadFile(out).find(kLockBox, back), std::string::npos) << "the lock box came again after the return";
+}
+
+// The station stopped while it wrote a coin's line of its money journal: the next start cannot read
+// that line. It says so with the line as it stands, locks the station for the attendant with a box
+// that says why (money stays out at the devices meanwhile), and records the line in MONEY_UNITS for
+// an auditor; the journal keeps the record until the attendant has checked the cash box.
+class TornJournalAtStart : public DatabaseAway {
+protected:
+    void BeforeStart() override
+    {
+        std::ofstream journal(dir / "money-units.journal", std::ios::binary | std::ios::trunc);
+        journal << kTornLine;
+    }
+    static constexpr const char* kTornLine = "unit 4242 coin 3008 0";
+};
+
+TEST_F(TornJournalAtStart, LocksTheStationForTheAttendantAndRecordsTheLine)
+{
+    EXPECT_TRUE(WaitForText("line 1 is torn (the station stopped while writing it)")) << ReadFile(out);
+    EXPECT_NE(ReadFile(out).find(std::string("\"") + kTornLine + "\""), std::string::npos) << "the raw line";
+    EXPECT_TRUE(WaitForText("Player screen: message box: --- MONEY RECORD DAMAGED --- | A money record on the "
+                            "station's disk is damaged. | Check it against the cash box."))
+        << ReadFile(out);
+    if (const std::string picture = PicturePath("-damaged"); !picture.empty()) {
+        EXPECT_TRUE(SaveSettledPicture(display->Name(), picture)) << picture;
+    }
+    IBPP::Database check = stationtest::TestDatabase::Get().Connect();
+    EXPECT_TRUE(stationtest::WaitForProgram(
+        [&] {
+            return stationtest::QueryNumber(check, "SELECT COUNT(*) FROM MONEY_UNITS WHERE UNIT_KIND = 'damaged' AND "
+                                                   "MON_C_ID = 3008") == 1;
+        },
+        60000))
+        << "no record of the damaged line\n" << ReadFile(out);
+    EXPECT_TRUE(DevicesSay("inhibited")) << "the acceptors take money before the attendant came\n" << ReadFile(deviceLog);
+    EXPECT_NE(ReadFile(dir / "money-units.journal").find(" damaged 3008 "), std::string::npos)
+        << "the journal keeps the record until the attendant has checked it";
+    EXPECT_EQ(stationtest::QueryNumber(check, "SELECT COUNT(*) FROM MONEY_UNITS WHERE UNIT_KIND = 'damaged'"), 1);
+    check->Disconnect();
 }
 
 } // namespace

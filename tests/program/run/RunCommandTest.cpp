@@ -466,6 +466,12 @@ TEST_F(RunCommandTest, AFreshDemoTakesABetWithTheMouseAndEndsAfterItsRounds)
                        "ATTR_NAME <> 'CLIENT_SOFTWARE_VERSION'",
                        station),
               0);
+
+    // The jackpot's list of players names the station by the demo's machine name and its number
+    // (the Jackpot History Log's Client column read ".1" without a machine name).
+    const std::string player = "RRV-DEMO." + station.substr(station.rfind('_') + 1);
+    EXPECT_GE(db.Value("SELECT COUNT(*) FROM JACKPOT_CLIENTS WHERE CLIENT_IP = ?", player), 1) << player;
+    EXPECT_EQ(db.Value("SELECT COUNT(*) FROM JACKPOT_CLIENTS WHERE CLIENT_IP STARTING WITH '.'"), 0);
 }
 
 // The demo credit is paid once per database: a second run on the same database shows the credit
@@ -1057,7 +1063,13 @@ TEST_F(RunCommandTest, EveryBadOptionIsRefusedBeforeAnythingIsWrittenOrStarted)
         bool build;    // without --no-build (the build would come first)
         int status;
         const char* said;
+        bool deadDisplay = false;   // run with a DISPLAY that names no X server
     };
+    // A display number no server listens at on this machine (no socket of its own).
+    std::string deadDisplay = ":4999";
+    for (int n = 4999; n < 5100 && std::filesystem::exists("/tmp/.X11-unix/X" + deadDisplay.substr(1)); ++n)
+        deadDisplay = ":" + std::to_string(n + 1);
+    const std::string longName(300, 'd');
     const Case cases[] = {
         {{"--pace", "slow"}, false, 2, R"(run\.sh: --pace wants one of the master simulator's paces \(brisk demo fast patient\): slow)"},
         {{"--pace", "slow"}, true, 2, R"(run\.sh: --pace wants one of the master simulator's paces)"},
@@ -1066,7 +1078,15 @@ TEST_F(RunCommandTest, EveryBadOptionIsRefusedBeforeAnythingIsWrittenOrStarted)
         {{"--bill", "coins"}, false, 2, R"(run\.sh: --bill wants id003, ict, mei, bscp or ssp: coins)"},
         {{"--io-board", "velto"}, false, 2, R"(run\.sh: --io-board wants cntswbat or brexav6: velto)"},
         {{"--rounds", "many"}, false, 2, R"(run\.sh: --rounds wants a number of rounds: many)"},
+        // No rounds at all would run until Escape, as a run without the option does.
+        {{"--rounds", "0"}, false, 2, R"(run\.sh: --rounds wants 1 round or more \(without it the station runs until Escape\): 0)"},
+        {{"--rounds", "000"}, true, 2, R"(run\.sh: --rounds wants 1 round or more)"},
         {{"--db", "../demo"}, false, 2, R"(run\.sh: --db wants a plain name)"},
+        // Letters only, but longer than a file name of the server's may be: its length is the reason.
+        {{"--db", longName}, false, 2, R"(run\.sh: --db wants a name of at most 63 characters, not 300: d{20}\.\.\.$)"},
+        // The station would start and play on a screen nobody sees.
+        {{"--kiosk"}, false, 2, R"(run\.sh: DISPLAY=:[0-9]+ cannot be opened \(no X server answers there.*\): leave DISPLAY out)", true},
+        {{"--kiosk"}, true, 2, R"(run\.sh: DISPLAY=:[0-9]+ cannot be opened)", true},
         {{"--sas-answer-wait", "5"}, false, 2, R"(run\.sh: --sas-answer-wait takes 10\.\.10000)"},
         {{"--fresh=yes"}, false, 2, R"(run\.sh: --fresh takes no value)"},
         {{"--frobnicate"}, false, 2, R"(run\.sh: unknown option --frobnicate)"},
@@ -1098,6 +1118,9 @@ TEST_F(RunCommandTest, EveryBadOptionIsRefusedBeforeAnythingIsWrittenOrStarted)
         } else {
             command = Command(names.db, runDir.string(), c.options);
         }
+        // The script runs without the test's display; this one gets a dead one.
+        if (c.deadDisplay)
+            command.insert(command.begin(), {"env", "DISPLAY=" + deadDisplay});
         ScriptRun run(command, names.copy);
         ASSERT_TRUE(run.Started());
         int status = -1;

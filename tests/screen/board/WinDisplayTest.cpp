@@ -306,6 +306,65 @@ TEST_F(WinValuesTest, WinningChipsSpinInModeOneAndPulseInModeTwo)
     });
 }
 
+// The most opaque pixel of a render-target texture within the rectangle.
+int MostOpaque(SDL_Texture* texture, const SDL_Rect& area)
+{
+    int w = 0, h = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
+    SDL_Renderer* renderer = GetGuiRenderer();
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+    SDL_SetRenderTarget(renderer, texture);
+    SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4);
+    SDL_SetRenderTarget(renderer, previous);
+    int most = 0;
+    for (int y = std::max(0, area.y); y < std::min(h, area.y + area.h); ++y)
+        for (int x = std::max(0, area.x); x < std::min(w, area.x + area.w); ++x)
+            most = std::max(most, static_cast<int>(rgba[(static_cast<size_t>(y) * w + x) * 4 + 3]));
+    return most;
+}
+
+// A winning chip on the winning number's own cell lets the number and its win show through:
+// upright and see-through while it turns (it hid them); a winning chip elsewhere keeps its look, and
+// the next bets bring the opaque chip back.
+TEST_F(WinValuesTest, AWinningChipOnTheWinningNumberLetsItShowThrough)
+{
+    OnRenderThread([&] {
+        SetStationParam("SCREEN_DPI", "96");
+        SetStationParam("WIN_CHIP_ANIMATION", "1");
+        MakeSkins();
+        AddGameModules();
+        TestBoard* b = NewBoard();
+        ASSERT_EQ(b->Load(nullptr), 0);
+        b->OnBetsClosed();
+        b->ShowWins(2);
+        for (int frame = 0; frame < 4; ++frame) {
+            b->DrawChipLayers();
+            clock.Advance(120);
+        }
+        b->DrawChipLayers();
+        RunDeferred();
+        THotSpot* winner = Spot(b, 2);
+        ASSERT_EQ(winner->GetState(), TBoardChip::SCALED);
+        EXPECT_TRUE(winner->IsOverWinningNumber());
+        EXPECT_GT(winner->GetAngle(), 0.0) << "it still turns";
+        const int alpha = MostOpaque(b->GetBoardChipSet()->chipLayer, winner->GetChipRect());
+        EXPECT_GT(alpha, 0) << "the chip is drawn";
+        // Seen through: the chip and its value each let most of what lies under them show (an
+        // opaque chip's pixels are 255).
+        EXPECT_LT(alpha, 200) << "and seen through";
+        EXPECT_FALSE(b->GetTrackSpot(NumberCell(1).first, NumberCell(1).second)->IsOverWinningNumber());
+        // Another number wins: the chip on 2 is no longer on the winner's cell.
+        b->OnBetsOpen();
+        EXPECT_FALSE(winner->IsOverWinningNumber()) << "the next bets";
+        b->ShowWins(5);
+        EXPECT_FALSE(winner->IsOverWinningNumber());
+        b->Unload();
+        app->RemoveModule(b);
+        delete b;
+    });
+}
+
 TEST_F(WinValuesTest, InTheFallALosingChipOnTheWinCentreDropsStraightDown)
 {
     OnRenderThread([&] {

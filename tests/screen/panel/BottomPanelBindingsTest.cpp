@@ -19,9 +19,9 @@ struct Registration {
     uint32_t main;
 };
 const Registration kRegistrations[] = {
-    {"SAOpenBetsEnter", 3, 0},         // with the round's log line
+    {"SAOpenBetsEnter", 4, 0},         // with the round's log line and the wait notice's end
     {"SACloseBetsEnter", 3, 0},        // the panel's, its last-games viewer's and the log line
-    {"SACalculateWinsCreate", 3, 1},   // the same
+    {"SACalculateWinsCreate", 4, 1},   // the same, and the bets-closed notice's end
     {"SACalculateWinsExecute", 2, 0},
     {"OnClientLock", 1, 1},
     {"OnClientUnlock", 1, 0},
@@ -33,7 +33,7 @@ const Registration kRegistrations[] = {
     {"OnStakeChangeShowMessage", 1, 0},
     {"OnTableTrackToggle", 0, 1},
     {"OnTableTrackFinish", 0, 1},
-    {"OnScreenSaverShow", 0, 1},
+    {"OnScreenSaverShow", 1, 1},       // with the note that the saver is up
     {"OnBetsStakeChange", 1, 0},
     {"LanguageChanged", 1, 0},
     {"JackpotWon", 1, 0},
@@ -52,7 +52,7 @@ const Registration kRegistrations[] = {
     {"OnPayInCompleted", 0, 1},
     {"OnPayOutCompleted", 0, 1},
     {"DoHandpay", 0, 1},
-    {"OnScreenSaverHide", 0, 2},
+    {"OnScreenSaverHide", 1, 2},
     {"OnSoundMute", 0, 1},
     {"OnAudioLevelChange", 0, 1},
     {"OnAdminKeyIn", 0, 1},

@@ -166,11 +166,13 @@ TEST_F(BottomPanelHistoryTest, HotAndColdNumbersCountTheLastTwoHundredResults)
     EXPECT_EQ(client->GetHotColdNumbers(), (std::vector<int>{30, 12, 5, 7, 20}));
     EXPECT_EQ(panel.GetHistoryCopy().size(), 200u);
 
+    // The hottest first; the coldest first, the pockets that never came up before every other, so
+    // that no number is both hot and cold.
     using Entries = std::vector<std::pair<int, std::string>>;
     EXPECT_EQ(BlockEntries(*frame.GetHotBlock(), 3), (Entries{{20, "186x"}, {7, "7x"}, {5, "3x"}}));
-    EXPECT_EQ(BlockEntries(*frame.GetColdBlock(), 4), (Entries{{5, "3x"}, {12, "3x"}, {30, "1x"}, {-1, ""}}));
+    EXPECT_EQ(BlockEntries(*frame.GetColdBlock(), 4), (Entries{{36, "0x"}, {35, "0x"}, {34, "0x"}, {-1, ""}}));
     EXPECT_EQ(BarNumbers(*bars.GetHotBar(), 3), (std::vector<int>{20, 7, -1}));
-    EXPECT_EQ(BarNumbers(*bars.GetColdBar(), 3), (std::vector<int>{12, 30, -1}));
+    EXPECT_EQ(BarNumbers(*bars.GetColdBar(), 3), (std::vector<int>{36, 35, -1}));
 
     // A new result: pushed at once, counted by the background read that follows. The oldest of
     // the 200 (a 20) drops out.
@@ -178,8 +180,8 @@ TEST_F(BottomPanelHistoryTest, HotAndColdNumbersCountTheLastTwoHundredResults)
     panel.AddWinNumber("SACalculateWinsCreate", 30);
     EXPECT_EQ(frame.GetHistoryBlock()->GetEntry(0).number, 30);
     AwaitHotCold(posted);
-    EXPECT_EQ(BlockEntries(*frame.GetColdBlock(), 3), (Entries{{5, "3x"}, {12, "3x"}, {30, "2x"}}));
-    EXPECT_EQ(BlockEntries(*frame.GetHotBlock(), 1), (Entries{{20, "185x"}}));
+    EXPECT_EQ(BlockEntries(*frame.GetColdBlock(), 3), (Entries{{36, "0x"}, {35, "0x"}, {34, "0x"}}));
+    EXPECT_EQ(BlockEntries(*frame.GetHotBlock(), 3), (Entries{{20, "185x"}, {7, "7x"}, {5, "3x"}}));
 }
 
 TEST_F(BottomPanelHistoryTest, OneNewResultReachesEveryDisplay)

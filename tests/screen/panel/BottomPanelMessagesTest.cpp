@@ -151,6 +151,60 @@ TEST_F(BottomPanelMessages, TheWaitsSayPleaseWaitAndAnEmptyMessageShowsNoBox)
     }
 }
 
+// Under the screen saver the wait between rounds and the base credit set again say nothing: the box,
+// a notice the saver gives way to, took it away every round a few seconds after it came.
+TEST_F(BottomPanelMessages, TheWaitBetweenRoundsSaysNothingUnderTheScreenSaver)
+{
+    SetLayout(2);
+    Build();
+    Post("OnScreenSaverShow");
+    RunQueues();
+    Post("SAGameInitWaiting");
+    RunQueues();
+    EXPECT_FALSE(panel->mpMessageBox->isVisible());
+    // Nor does the base credit the empty station's chooser sets again at every round.
+    Post("OnSetVirtualCreditCoefficient", reinterpret_cast<void*>(static_cast<intptr_t>(1)));
+    RunQueues();
+    EXPECT_FALSE(panel->mpMessageBox->isVisible());
+    Post("OnScreenSaverHide");
+    RunQueues();
+    Post("SAGameInitWaiting");
+    RunQueues();
+    EXPECT_EQ(Lines(), (Lines3{"", "Please wait...", ""}));
+}
+
+// A box that only bridges a wait goes once the wait is over: "Please wait..." between the rounds
+// when betting opens (it covered the chips and meters into the betting), "BETS ARE CLOSED" when the
+// winning number comes (it stood over the result). A box saying more than that stays.
+TEST_F(BottomPanelMessages, TheWaitsBoxGoesWhenWhatItWaitedForComes)
+{
+    struct Case {
+        const char* what;
+        Lines3 shown;
+        const char* then;
+        bool stays;
+    } cases[] = {
+        {"the wait between rounds, then betting", {"", "Please wait...", ""}, "SAOpenBetsEnter", false},
+        {"the bets closed, then the number", {"", "BETS ARE CLOSED", ""}, "SACalculateWinsCreate", false},
+        {"the link's error says wait too", {"CRITICAL ERROR:", "Communication error with central computer.", "Please wait..."},
+         "SAOpenBetsEnter", true},
+        {"the bets closed, then betting", {"", "BETS ARE CLOSED", ""}, "SAOpenBetsEnter", true},
+        {"another message at the number", {"", "SAVED TO MEMORY", ""}, "SACalculateWinsCreate", true},
+    };
+    Build();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TMessageBox* box = panel->mpMessageBox;
+        box->ShowMessage(c.shown[0], c.shown[1], c.shown[2], 5000);
+        FinishFade(box);
+        Post(c.then, reinterpret_cast<void*>(static_cast<intptr_t>(17)));
+        RunQueues();
+        FinishFade(box);
+        EXPECT_EQ(box->isVisible(), c.stays);
+        box->HideNow();
+    }
+}
+
 // The limits button: the straight-up minimum and maximum on its first page, then the bet types
 // whose minimum is higher, two to a page (all on one line shrank the minimum to a size nobody
 // reads); each page is shown kLimitsPageMs in turn.

@@ -428,6 +428,11 @@ TEST_F(HistoryPanels, JackpotHistoryShowsTheTwelveNewestWinsAndHidesItself)
         app->ExecuteDeferredDrawMethods(gui->renderer);
     };
     history = std::make_unique<TJackpotHistoryPanel>(screen.get(), 0, 0, 1280, 1024);
+    // The list's columns (200, 400 and 640 wide from 0, 210 and 620) lie on the 1280-pixel screen.
+    const gcn::Rectangle list = history->GetList()->getDimension();
+    EXPECT_GE(list.x, 0);
+    EXPECT_LE(list.x + 620 + 640, 1280);
+    EXPECT_LE(list.x + list.width, 1280);
     for (int wins : {13, 3, 0}) {   // a shorter list after a longer one leaves no stale rows
         SCOPED_TRACE(wins);
         Seed("delete from JACKPOT_PHASE_DATA where STATUS = 'COMPLETED'");

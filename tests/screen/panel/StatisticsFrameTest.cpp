@@ -3,6 +3,8 @@
 // second screen hidden and shown once per opening and closing, and the window's buttons by id.
 #include "HistoryFixture.h"
 
+#include "gui/comp/TMessageBox.h"
+
 #include <array>
 
 namespace historytest {
@@ -201,6 +203,45 @@ TEST_F(StatisticsFrameTest, TheSecondScreenIsHiddenOncePerOpeningAndShownOncePer
     clock.Advance(250);
     FrameOf(frame);
     EXPECT_FALSE(frame.isVisible());
+}
+
+// While the window is open, the station's box with the notice of closed bets alone goes at once (it
+// stood over SIVRO's window); any other box, or the notice with the window closed, stays.
+TEST_F(StatisticsFrameTest, TheNoticeOfClosedBetsGoesFromOverTheOpenWindow)
+{
+    class NoticeFrame : public TestFrame {
+    public:
+        using TestFrame::TestFrame;
+        TMessageBox* box = nullptr;
+
+    protected:
+        TMessageBox* NoticeBox() const override { return box; }
+    };
+    TMessageBox box(&top, 0, 0, 400, 120, 1, 5, nullptr, nullptr, 0, 5);
+    const struct {
+        const char* what;
+        bool open;
+        const char* line1;
+        const char* line2;
+        bool stays;
+    } cases[] = {
+        {"the notice alone over the open window", true, "BETS ARE CLOSED", "", false},
+        {"the notice with the window closed", false, "BETS ARE CLOSED", "", true},
+        {"another notice over the open window", true, "Bets are limited", "", true},
+        {"the notice with more to read", true, "BETS ARE CLOSED", "Your bets were given back", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        NoticeFrame frame(&top);
+        frame.box = &box;
+        if (c.open)
+            Open(frame);
+        box.ShowMessage(c.line1, c.line2, "", 5000);
+        ASSERT_TRUE(box.isVisible());
+        frame.logic();
+        EXPECT_EQ(box.isVisible(), c.stays);
+        box.HideNow();
+    }
 }
 
 TEST_F(StatisticsFrameTest, ButtonsActByTheirIds)

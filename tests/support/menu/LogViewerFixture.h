@@ -73,10 +73,11 @@ public:
 
 class LogViewers : public ::testing::Test {
 public:
+    // A viewer of the full panel's size, or of the size given (the platforms panel's on a smaller screen).
     template <class V>
-    V* Make()
+    V* Make(int width = 1280, int height = 1024)
     {
-        viewer = std::make_unique<V>(&screen.top, 0, 0, 1280, 1024);
+        viewer = std::make_unique<V>(&screen.top, 0, 0, width, height);
         return static_cast<V*>(viewer.get());
     }
 

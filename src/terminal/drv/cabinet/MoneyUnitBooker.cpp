@@ -36,6 +36,8 @@ private:
 // booking thread whether the link is up.
 constexpr unsigned kStopCheckMs = 500;
 constexpr unsigned kLinkCheckMs = 100;
+// A taker that waited this long for a booking expected its answer: one that did not come is logged.
+constexpr unsigned kLongWaitMs = 1000;
 
 } // namespace
 
@@ -66,6 +68,7 @@ bool MoneyUnitBooker::Open(const std::string& path)
     auto journal = std::make_unique<credit::MoneyJournal>(path);
     const bool ok = journal->Open();
     std::lock_guard lock(mMutex);
+    mBrokenAtOpen = journal->BrokenLines();
     mJournal = ok ? std::move(journal) : nullptr;
     return ok;
 }
@@ -84,7 +87,36 @@ const std::string& MoneyUnitBooker::JournalPath() const
 size_t MoneyUnitBooker::OpenUnits() const
 {
     std::lock_guard lock(mMutex);
-    return mJournal ? mJournal->OpenCount() : 0;
+    return mJournal ? mJournal->OpenCount() - mRecorded.size() : 0;
+}
+
+size_t MoneyUnitBooker::DamagedRecords() const
+{
+    std::lock_guard lock(mMutex);
+    if (!mJournal) return 0;
+    size_t n = 0;
+    for (const credit::TakenUnit& unit : mJournal->OpenUnits()) n += unit.kind == credit::UnitKind::Damaged ? 1 : 0;
+    return n;
+}
+
+size_t MoneyUnitBooker::BrokenLinesAtOpen() const
+{
+    std::lock_guard lock(mMutex);
+    return mBrokenAtOpen;
+}
+
+void MoneyUnitBooker::SettleDamaged()
+{
+    std::lock_guard lock(mMutex);
+    if (!mJournal) return;
+    for (auto it = mRecorded.begin(); it != mRecorded.end();) {
+        if (!mJournal->Done(*it)) {
+            ++it;
+            continue;
+        }
+        Logf(LOG_INFO, 0, "Money journal: the damaged record (unit %" PRIu64 ") was checked by the attendant", *it);
+        it = mRecorded.erase(it);
+    }
 }
 
 size_t MoneyUnitBooker::OpenPayouts() const
@@ -139,7 +171,8 @@ bool MoneyUnitBooker::Take(credit::TakenUnit unit, FollowUp followUp, unsigned w
                                                         std::chrono::milliseconds(kLinkCheckMs)));
     if (!job->done) {
         job->handedOver = true;
-        if (wait)
+        // A short wait (the main thread's frame) ending first is the usual course: its caller says so.
+        if (wait && waitMs >= kLongWaitMs)
             Logf(LOG_WARN, 0, "Money journal: the booking of the %s of money type %d (unit %" PRIu64 ") did not end "
                               "within %u ms; it goes on in the background",
                  credit::UnitKindName(unit.kind), static_cast<int>(unit.moneyType), unit.id, waitMs);
@@ -167,11 +200,14 @@ void MoneyUnitBooker::Poll()
         std::lock_guard lock(mMutex);
         if (!mJournal || mStop) return;
         for (const credit::TakenUnit& unit : mJournal->OpenUnits())
-            if (mUnderWay.count(unit.id) == 0) units.push_back(unit);
+            if (mUnderWay.count(unit.id) == 0 && mRecorded.count(unit.id) == 0) units.push_back(unit);
     }
     for (const credit::TakenUnit& unit : units) {
-        Logf(LOG_INFO, 0, "Money journal: booking the %s of money type %d (unit %" PRIu64 ") taken before",
-             credit::UnitKindName(unit.kind), static_cast<int>(unit.moneyType), unit.id);
+        if (unit.kind == credit::UnitKind::Damaged)
+            Logf(LOG_INFO, 0, "Money journal: recording the damaged record (unit %" PRIu64 ")", unit.id);
+        else
+            Logf(LOG_INFO, 0, "Money journal: booking the %s of money type %d (unit %" PRIu64 ") taken before",
+                 credit::UnitKindName(unit.kind), static_cast<int>(unit.moneyType), unit.id);
         auto job = std::make_shared<Job>();
         job->unit = unit;
         job->journaled = true;
@@ -183,19 +219,29 @@ void MoneyUnitBooker::Poll()
 
 void MoneyUnitBooker::Stop()
 {
-    size_t left = 0;
+    size_t lost = 0;
+    bool stopping = false;
     {
         std::lock_guard lock(mMutex);
+        stopping = !mStop;
         mStop = true;
-        left = mQueue.size();
+        for (const std::shared_ptr<Job>& job : mQueue) lost += job->journaled ? 0 : 1;
         mQueue.clear();
         mWake.notify_all();
     }
-    if (left > 0)
-        Logf(LOG_WARN, 0, "Money journal: %zu unit(s) not booked before the stop stay in %s for the next start", left,
-             mPath.c_str());
     if (mThread.joinable()) mThread.join();
     mLive.reset();
+    if (!stopping) return;
+    // Told once the booking under way has ended: every unit the journal still holds stays, those
+    // queued and those a booking left open alike.
+    const size_t kept = OpenUnits();
+    if (kept > 0)
+        Logf(LOG_WARN, 0, "Money journal: %zu unit(s) not booked before the stop stay in %s for the next start", kept,
+             mPath.c_str());
+    if (lost > 0)
+        Logf(LOG_CRITICAL, 0, "Money journal: %zu unit(s) not written to the station's disk were not booked before the "
+                              "stop: they are lost to the records; check them against the cash box",
+             lost);
 }
 
 void MoneyUnitBooker::Run()
@@ -233,7 +279,11 @@ void MoneyUnitBooker::Finish(const std::shared_ptr<Job>& job, const Outcome& out
     {
         std::lock_guard lock(mMutex);
         if (job->journaled) {
-            if (settled && mJournal) mJournal->Done(job->unit.id);
+            // A damaged record stays until the attendant has checked the cash box.
+            if (settled && job->unit.kind == credit::UnitKind::Damaged)
+                mRecorded.insert(job->unit.id);
+            else if (settled && mJournal)
+                mJournal->Done(job->unit.id);
             mUnderWay.erase(job->unit.id);
         }
     }
@@ -283,6 +333,7 @@ MoneyUnitBooker::Outcome MoneyUnitBooker::Book(const credit::TakenUnit& unit)
 {
     using credit::UnitKind;
     Outcome outcome;
+    if (unit.kind == UnitKind::Damaged) return mDb ? RecordDamaged(unit) : outcome;
     IAttendantLedger* ledger = mLedger ? mLedger() : nullptr;
     if (!ledger || !ledger->IsLedgerLoaded() || !mDb) return outcome;
     // A confirmation is made once by its money id: the database confirms a pending pay-in once.
@@ -337,6 +388,40 @@ MoneyUnitBooker::Outcome MoneyUnitBooker::Book(const credit::TakenUnit& unit)
     case UnitKind::BillsPaidOut:
         outcome.booking = ledger->PayOUTTaken(unit.moneyType, unit.credits, also);
         break;
+    case UnitKind::Damaged:
+        break;   // recorded above
     }
+    return outcome;
+}
+
+MoneyUnitBooker::Outcome MoneyUnitBooker::RecordDamaged(const credit::TakenUnit& unit)
+{
+    // No money is booked for it (nobody knows what it was): its row tells an auditor that the
+    // station's own record of a unit was lost, and the cash box is to be checked. Made once by its
+    // id, as any unit.
+    const std::string station = mApp ? mApp->GetAppId() : std::string();
+    TaskResult<int> result = mDb->Submit<TGameDBSrv, int>(
+        [station, unit](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>& st, IBPP::Ptr<IBPP::ITransaction>&) {
+            UnitStatement scope(p, st);
+            const int booked = p->MoneyUnitBooked(station, static_cast<int64_t>(unit.id));
+            if (booked != 0) return booked;
+            p->RecordMoneyUnit(station, static_cast<int64_t>(unit.id), credit::UnitKindName(unit.kind),
+                               unit.moneyType);
+            return 0;
+        },
+        -1, false, true, false);
+    while (result.WaitFor(kStopCheckMs) == TaskOutcome::NotKnownYet) {
+        std::lock_guard lock(mMutex);
+        if (mStop) return Outcome();
+    }
+    Outcome outcome;
+    if (!result.Committed() || result.Value() < 0) return outcome;
+    outcome.booking.end = credit::Booking::End::Booked;
+    outcome.booking.result = 0;
+    outcome.alreadyBooked = result.Value() == 1;
+    Logf(LOG_CRITICAL, 0, "Money journal: the damaged record (unit %" PRIu64 ", money type %d if shown) %s MONEY_UNITS "
+                          "as \"%s\"; the money it stood for is to be checked against the cash box",
+         unit.id, static_cast<int>(unit.moneyType), outcome.alreadyBooked ? "was already in" : "is recorded in",
+         credit::UnitKindName(unit.kind));
     return outcome;
 }

@@ -10,7 +10,9 @@
 // and the pass goes on. A booking stores the unit's id in its own transaction (MONEY_UNITS) and is
 // not made when the id is there already, so a unit whose booking committed just before a stop is
 // booked once. Units a stop left in the journal are booked after the next start, once the ledger
-// has loaded and the link is up.
+// has loaded and the link is up. A record of a journal line that could not be read (a Damaged
+// unit) is booked as a MONEY_UNITS row of its own, and stays open in the journal until the
+// attendant has checked the cash box (SettleDamaged): a stop before that tells it again.
 //
 // Threads: Open, Take, Poll and Stop on the main thread (Take and Poll of a module without an
 // application on any one thread); the bookings on "moneyUnits"; a follow-up on the main thread.
@@ -71,7 +73,15 @@ public:
     // manager gives it its outcome (it settles every task when its thread ends). Joins the thread.
     void Stop();
 
+    // The units the journal holds that are not booked yet (a damaged record booked and waiting for
+    // the attendant does not count).
     size_t OpenUnits() const;
+    // Damaged records the journal holds (booked or not), and lines it could not read when opened
+    // (also when it then could not be written again).
+    size_t DamagedRecords() const;
+    size_t BrokenLinesAtOpen() const;
+    // The attendant has checked the cash box: the damaged records already booked are done.
+    void SettleDamaged();
     // Of them, the payouts (a hopper's coins, the recycler's notes) not booked yet.
     size_t OpenPayouts() const;
     bool HasJournal() const;
@@ -82,6 +92,7 @@ private:
     void Run();
     bool Post(std::shared_ptr<Job> job);   // false after the stop
     Outcome Book(const credit::TakenUnit& unit);
+    Outcome RecordDamaged(const credit::TakenUnit& unit);
     // 1 the unit's id is in MONEY_UNITS, 0 not, -1 not known (the look-up did not commit).
     int LookUp(const credit::TakenUnit& unit);
     void Finish(const std::shared_ptr<Job>& job, const Outcome& outcome);
@@ -98,6 +109,8 @@ private:
     std::condition_variable mWake;
     std::deque<std::shared_ptr<Job>> mQueue;
     std::set<uint64_t> mUnderWay;   // journal ids queued or being booked
+    std::set<uint64_t> mRecorded;   // damaged records booked, open until the attendant settles them
+    size_t mBrokenAtOpen = 0;
     bool mStop = false;
     // Held while the booker may hand follow-ups to the main thread: one that comes after the stop
     // finds it gone and is dropped (its owner may be gone too).

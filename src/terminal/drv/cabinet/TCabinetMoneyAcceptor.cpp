@@ -272,6 +272,8 @@ void TCabinetMoneyAcceptor::AddLocks(TLocks& locks)
                             "There was a fault reading external memory.", "OnLockExtMemory");
     peripherals->AppendLock(LOCK_CARD_READER, "Card reader error", 327, "There was an error with the card reader.",
                             "OnLockCard");
+    peripherals->AppendLock(LOCK_MONEY_RECORD_DAMAGED, "Money record damaged", -1,
+                            "A money record on the station's disk is damaged. Check it against the cash box.");
     mpBillLocks = peripherals->GetGroup(5);
     mpTicketLocks = peripherals->GetGroup(3);
     AddGroupLocks(mpBillLocks, kBillLocks, std::size(kBillLocks));
@@ -281,7 +283,8 @@ void TCabinetMoneyAcceptor::AddLocks(TLocks& locks)
     locks.SetUnlockCondition(LOCK_BILL_COMM_FAILED, [this] { return IsBillAcceptorReady(); });
     locks.SetUnlockCondition(LOCK_COIN_COMM_ERROR, [this] { return IsCoinAcceptorReady(); });
     locks.SetUnlockCondition(LOCK_TICKET_COMM_ERROR, [this] { return IsTicketPrinterUsable(); });
-    for (uint32_t id : {LOCK_HOPPER_PAYOUT, LOCK_HOPPER_ERROR, LOCK_EXTERNAL_MEMORY, LOCK_CARD_READER})
+    for (uint32_t id : {LOCK_HOPPER_PAYOUT, LOCK_HOPPER_ERROR, LOCK_EXTERNAL_MEMORY, LOCK_CARD_READER,
+                        LOCK_MONEY_RECORD_DAMAGED})
         locks.SetUnlockCondition(id, [] { return true; });
 }
 
@@ -938,6 +941,8 @@ int32_t TCabinetMoneyAcceptor::Poll()
     else Disable();
     RunPayoutLockRule();
     ForgetPaidLocks();
+    // The attendant cleared the lock of a damaged record: it has been checked against the cash box.
+    if (mUnits && client && !client->GetLocks().IsLocked(LOCK_MONEY_RECORD_DAMAGED)) mUnits->SettleDamaged();
     if (mUnits) mUnits->Poll();
     return 0;
 }

@@ -72,6 +72,8 @@ public:
         LOCK_HOPPER_PAYOUT = 7, LOCK_HOPPER_ERROR = 10, LOCK_EXTERNAL_MEMORY = 8, LOCK_CARD_READER = 13,
         LOCK_BILL_STACKER_OPEN = 5001, LOCK_BILL_COMM_FAILED = 5008, LOCK_COIN_COMM_ERROR = 11002,
         LOCK_TICKET_PRINTING = 12007, LOCK_TICKET_COMM_ERROR = 12006,
+        // A record of the money journal could not be read: the attendant checks the cash box.
+        LOCK_MONEY_RECORD_DAMAGED = 6001,
     };
     // Meters of the money the devices pay out, in credits: coins by the hoppers, bills by the recycler.
     enum : int32_t { METER_COINS_OUT = 401, METER_BILLS_OUT = 324 };
@@ -245,8 +247,10 @@ public:
     // ---- units of money in the cash box and the station's money journal ---------------------------
     // The coins and notes the devices put in the cash box are written to the money journal
     // (OldGamesDir + "/money-units.journal") and booked off the main thread (MoneyUnitBooker.h);
-    // the main thread waits for a booking at most the DB manager's callerWaitMs, and only while the
-    // database link is up. The units taken and not booked yet (kept in the journal).
+    // the main thread of the running station waits for a coin's or note's booking at most a frame,
+    // for a device's payout (which a refusal still cancels) at most the DB manager's callerWaitMs,
+    // and only while the database link is up. The units taken and not booked yet (kept in the
+    // journal).
     size_t UnitsNotBooked() const;
     MoneyUnitBooker* GetUnitBooker() const { return mUnits.get(); }
 
@@ -348,11 +352,15 @@ private:
     // The journal and its booker (Load), the meters a unit's booking joins, and what follows a
     // unit's booking on the main thread (also for a unit of an earlier run).
     void OpenMoneyJournal(const std::string& oldGamesDir);
+    // Locks the station for the attendant while the journal holds damaged records (after a start);
+    // Poll settles them once the attendant has cleared the lock.
+    void TellDamagedRecords();
     void TakeUnit(credit::TakenUnit unit);
     credit::JoinedWork UnitMeters(const credit::TakenUnit& unit) const;
     void AfterUnitBooked(const credit::TakenUnit& unit, const credit::Booking& booking, bool alreadyBooked,
                          bool replayed);
-    unsigned UnitWaitMs() const;
+    // How long the caller waits for the unit's booking before it goes on in the background.
+    unsigned UnitWaitMs(const credit::TakenUnit& unit) const;
     void NameMoneyNotPaid(uint32_t lock, bool coin, int channel);
     // Poll: a named lock the attendant released gets its own description back.
     void ForgetPaidLocks();

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -37,6 +38,8 @@ constexpr intptr_t kPlayButton = 241;
 constexpr int32_t kMeterCoinsIn = 400;
 constexpr int32_t kMeterCoinsToCashbox = 402;
 constexpr uint32_t kLockCoinNotPaid = 11001;
+// The longest the main thread gives a coin's or note's booking: a frame at 50 frames per second.
+constexpr unsigned kFrameWaitMaxMs = 20;
 // The money journal's file in the old-games folder.
 constexpr const char* kMoneyJournalFile = "money-units.journal";
 
@@ -476,9 +479,10 @@ int32_t TCabinetMoneyAcceptor::ConfirmEscrow()
 void TCabinetMoneyAcceptor::AcceptEscrowBill(int32_t mcid, bool stacked)
 {
     if (mpReturnTask) mpReturnTask->Pause();
-    int64_t credits = 0;
     IAttendantLedger* ledger = Ledger();
-    const int64_t id = ledger ? ledger->PayIN(mcid, 1.0, 0, &credits, stacked) : -1;
+    const credit::Booking booking = ledger ? ledger->PayINPending(mcid, 1.0, stacked) : credit::Booking();
+    const int64_t id = booking.Booked() ? booking.result : -1;
+    const int64_t credits = booking.Booked() ? booking.credits : 0;
     mEscrowPaymentId = id;
     const std::string value = CreditMoneyText(credits);
     if (id >= 1) {
@@ -492,8 +496,13 @@ void TCabinetMoneyAcceptor::AcceptEscrowBill(int32_t mcid, bool stacked)
         mEscrowPaymentId = -1;
         mBillStatus = "BILL RETURNED";
         ReturnItem();
-        Logf(kLevelBillLine, LogCode(), "BA: Returning bill with value %s. MCID=%d is not configured??", value.c_str(),
-             mcid);
+        if (ledger && ledger->IsLedgerLoaded() && booking.end == credit::Booking::End::NotBooked)
+            // Nothing refused the note: its pay-in could not be recorded in time.
+            Logf(kLevelBillLine, LogCode(),
+                 "Returning bill(MCID=%d) - reason:DATABASE NOT ANSWERING (its pay-in could not be recorded).", mcid);
+        else
+            Logf(kLevelBillLine, LogCode(), "BA: Returning bill with value %s. MCID=%d is not configured??",
+                 value.c_str(), mcid);
         game::PostAction("BillReturned", 0);
     }
     mBillInEscrow = 0;
@@ -582,6 +591,20 @@ void TCabinetMoneyAcceptor::OpenMoneyJournal(const std::string& oldGamesDir)
     });
     const std::string folder = oldGamesDir.empty() ? std::string(".") : oldGamesDir;
     mUnits->Open(folder + "/" + kMoneyJournalFile);
+    TellDamagedRecords();
+}
+
+void TCabinetMoneyAcceptor::TellDamagedRecords()
+{
+    const size_t damaged = mUnits ? std::max(mUnits->DamagedRecords(), mUnits->BrokenLinesAtOpen()) : 0;
+    if (damaged == 0) return;
+    // A line the station cannot read may have stood for money in the cash box that no record holds
+    // any more: the raw lines are in the log and in the ".broken" copy, the records in MONEY_UNITS.
+    Logf(LOG_CRITICAL, LogCode(),
+         "Money journal: %zu money record(s) on the station's disk are damaged (their lines are kept in %s.broken); "
+         "the money they stood for must be checked against the cash box: the station is locked for the attendant",
+         damaged, mUnits->JournalPath().c_str());
+    if (auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient)) client->GetLocks().Lock(LOCK_MONEY_RECORD_DAMAGED);
 }
 
 size_t TCabinetMoneyAcceptor::UnitsNotBooked() const
@@ -589,10 +612,19 @@ size_t TCabinetMoneyAcceptor::UnitsNotBooked() const
     return mUnits ? mUnits->OpenUnits() : 0;
 }
 
-unsigned TCabinetMoneyAcceptor::UnitWaitMs() const
+unsigned TCabinetMoneyAcceptor::UnitWaitMs(const credit::TakenUnit& unit) const
 {
     auto* db = dynamic_cast<TDBManager*>(mpDBManager);
-    return db ? db->callerWaitMs.load() : 0;
+    if (!db) return 0;
+    // A coin or note in the box is in the journal already and needs nothing of the event: the main
+    // thread gives its booking one frame (a server fallen silent, not yet found lost, would hold the
+    // screen for the whole bound), and what follows the booking comes on a later pass.
+    if (!credit::IsPayoutUnit(unit.kind) && db->OnGuiThread()) {
+        const wsfwk_sdl2::TApplication* app = GetApplication() ? GetApplication() : gApplication;
+        const uint32_t fps = app ? app->GetFps() : 0;
+        return fps > 0 ? std::clamp(1000u / fps, 1u, kFrameWaitMaxMs) : kFrameWaitMaxMs;
+    }
+    return db->callerWaitMs.load();
 }
 
 void TCabinetMoneyAcceptor::TakeUnit(credit::TakenUnit unit)
@@ -603,11 +635,13 @@ void TCabinetMoneyAcceptor::TakeUnit(credit::TakenUnit unit)
         [this](const credit::TakenUnit& booked, const MoneyUnitBooker::Outcome& outcome) {
             AfterUnitBooked(booked, outcome.booking, outcome.alreadyBooked, false);
         },
-        UnitWaitMs());
+        UnitWaitMs(unit));
+    auto* db = dynamic_cast<TDBManager*>(mpDBManager);
     if (!followed)
-        Logf(kLevelBillLine, LogCode(),
-             "BA: %s (MCID=%d) in the cash box is kept in the money journal; it is booked once the database answers.",
-             credit::UnitKindName(unit.kind), static_cast<int>(unit.moneyType));
+        Logf(kLevelBillLine, LogCode(), "BA: %s (MCID=%d) in the cash box is kept in the money journal; %s.",
+             credit::UnitKindName(unit.kind), static_cast<int>(unit.moneyType),
+             db && db->IsConnected() ? "its booking goes on on the money units' thread"
+                                     : "it is booked once the database answers");
 }
 
 credit::JoinedWork TCabinetMoneyAcceptor::UnitMeters(const credit::TakenUnit& unit) const
@@ -638,6 +672,8 @@ credit::JoinedWork TCabinetMoneyAcceptor::UnitMeters(const credit::TakenUnit& un
         return [counters](int64_t booked) { counters->IncrementCounter(METER_COINS_OUT, booked); };
     case UnitKind::BillsPaidOut:
         return [counters](int64_t booked) { counters->IncrementCounter(METER_BILLS_OUT, booked); };
+    case UnitKind::Damaged:
+        return {};
     }
     return {};
 }
@@ -650,6 +686,8 @@ void TCabinetMoneyAcceptor::AfterUnitBooked(const credit::TakenUnit& unit, const
         AfterPayoutBooked(unit, booking, alreadyBooked, 0, 0, false);
         return;
     }
+    // A damaged record moves no money: the booker logged its row, the lock stands for the attendant.
+    if (unit.kind == UnitKind::Damaged) return;
     const int32_t mcid = unit.moneyType;
     const bool coin = unit.kind == UnitKind::Coin || unit.kind == UnitKind::CoinNotPaid;
     const int channel = coin ? devices::CoinChannelOf(mcid) : devices::BillChannelOf(mcid);
@@ -710,6 +748,7 @@ void TCabinetMoneyAcceptor::AfterUnitBooked(const credit::TakenUnit& unit, const
     }
     case UnitKind::CoinsPaidOut:
     case UnitKind::BillsPaidOut:
+    case UnitKind::Damaged:
         break;   // dealt with above
     }
     // The host link and whoever counts coins and notes by value hear the unit's value, not its
@@ -789,7 +828,7 @@ void TCabinetMoneyAcceptor::BookDevicePayment(int32_t device, int32_t count)
         [this, device, count, inEvent](const credit::TakenUnit& booked, const MoneyUnitBooker::Outcome& outcome) {
             AfterPayoutBooked(booked, outcome.booking, outcome.alreadyBooked, device, count, *inEvent);
         },
-        UnitWaitMs());
+        UnitWaitMs(unit));
     *inEvent = false;
     if (!followed)
         Logf(kLevelBillLine, LogCode(),

@@ -289,6 +289,9 @@ protected:
     // The table clearing after a refused save or commit: every bet and chip off, the table bets
     // back to the player's credit.
     void ClearTable();
+    // Bets of a round that was not played went back to the credit: the round's win reads 0 and
+    // "ClientBetsGivenBack" tells the player (and the screens) with the credits.
+    void TellBetsGivenBack(int64_t credits);
     // Runs a database step on the roulette provider on the DB thread and waits (on the main and draw
     // threads within the DB manager's bound); def when the step failed or was not answered.
     int64_t RunDB(const std::function<int64_t(TRaravizeDBSrv*)>& step, int64_t def);

@@ -201,6 +201,16 @@ int TRaravizeClient::RecoverBets()
     return 0;
 }
 
+void TRaravizeClient::TellBetsGivenBack(int64_t credits)
+{
+    // The round given back won nothing: what the screens show as the round's win (WIN, LAST WIN)
+    // is not the round before's any longer. The layouts let go of the win they latched on the
+    // action.
+    lastWin.store(0);
+    ClearWonCredit();
+    game::PostAction("ClientBetsGivenBack", credits);
+}
+
 int TRaravizeClient::RestoreBetsCredit(bool keepOnBoard)
 {
     TBalanceManager* ledger = GetBalanceManager();
@@ -228,7 +238,7 @@ int TRaravizeClient::RestoreBetsCredit(bool keepOnBoard)
         // given up they do not come back on the board, and the player is told why the chips went.
         const int64_t returned = mUndebitedBetsReturned.exchange(0);
         if (!keepOnBoard && returned > 0)
-            game::PostAction("ClientBetsGivenBack", returned);
+            TellBetsGivenBack(returned);
         return answer;
     }
 
@@ -265,7 +275,13 @@ int TRaravizeClient::RestoreBetsCredit(bool keepOnBoard)
     ledger->RestoreRound(static_cast<uint64_t>(gameId), committed);
     // The credit given back counts in the win meters, in the give-back's own transaction (the
     // round's bets stay counted as bets), so every meter group and the transfers agree.
-    const credit::JoinedWork countGivenBack = [this](int64_t credits) { CountWin(credits); };
+    // Told by the ledger in the give-back's transaction, and only when credit went back now: a
+    // row left saved by a stop after an earlier give-back finds the bets given back already.
+    int64_t givenBackNow = 0;
+    const credit::JoinedWork countGivenBack = [this, &givenBackNow](int64_t credits) {
+        CountWin(credits);
+        givenBackNow = credits;
+    };
     if (!ledger->RestoreBets(onTable, committed, countGivenBack)) {
         if (keepOnBoard)
             ClearTable();
@@ -273,16 +289,26 @@ int TRaravizeClient::RestoreBetsCredit(bool keepOnBoard)
     }
     if (keepOnBoard)
         keepBoardOrClear();
-    // The round ended without a win: the screens' WIN no longer shows the round before's.
+    // The round ended without a win: WIN and LAST WIN no longer show the round before's.
     lastWin.store(0);
+    ClearWonCredit();
     if (DeleteSavedBets(gameId) != 0)
         Logf(LOG_CRITICAL, gameId, "Can not delete saved bets for game(%ld)", L(gameId));
-    Logf(LOG_INFO, gameId, "%ld Bet credit from game(%ld) was restored to player balance.", L(restored), L(gameId));
-    AddGameEvent("Recover:Bet credit " + std::to_string(restored) + " was restored to player balance.", GameEvent::INFO,
-                 0);
+    if (givenBackNow > 0) {
+        Logf(LOG_INFO, gameId, "%ld Bet credit from game(%ld) was restored to player balance.", L(restored),
+             L(gameId));
+        AddGameEvent("Recover:Bet credit " + std::to_string(restored) + " was restored to player balance.",
+                     GameEvent::INFO, 0);
+    } else {
+        Logf(LOG_INFO, gameId,
+             "Bet credit from game(%ld) had been restored to player balance before; nothing restored again.",
+             L(gameId));
+        AddGameEvent("Recover:Bet credit of game " + std::to_string(gameId) + " was restored before.", GameEvent::INFO,
+                     0);
+    }
     AddGameEvent("", GameEvent::SEPARATOR, 0);
     if (!keepOnBoard || mBets->GetTotalBet() == 0)
         // The chips are gone from the board and the credit grew: the player is told why.
-        game::PostAction("ClientBetsGivenBack", restored);
+        TellBetsGivenBack(restored);
     return 0;
 }

@@ -33,6 +33,16 @@ credit::Booking IAttendantLedger::PayINParts(const std::vector<credit::PayinPart
     return booking;
 }
 
+credit::Booking IAttendantLedger::PayINPending(int32_t moneyType, double money, bool forced)
+{
+    credit::Booking booking;
+    int64_t credits = 0;
+    booking.result = PayIN(moneyType, money, 0, &credits, forced);
+    booking.end = booking.result >= 1 ? credit::Booking::End::Booked : credit::Booking::End::Refused;
+    booking.credits = booking.result >= 1 ? credits : 0;
+    return booking;
+}
+
 credit::Booking IAttendantLedger::PayINTaken(int32_t moneyType, const credit::JoinedWork& also)
 {
     credit::Booking booking;

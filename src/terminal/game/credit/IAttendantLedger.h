@@ -27,6 +27,11 @@ public:
     // joins the booking's transaction of a confirmed pay-in with the credits assigned.
     virtual int64_t PayIN(int32_t moneyType, double money, int32_t confirm, int64_t* creditsOut, bool forced,
                           const credit::JoinedWork& also = {}) = 0;
+    // PayIN of a pending pay-in (a note in escrow, confirm 0), told as a Booking: Booked with the
+    // money id in result and the credits it will bring, Refused (the ledger or the database refused
+    // the money), NotBooked (the database step failed or did not answer in time: nothing refused
+    // it). This default books through PayIN and calls every failure Refused.
+    virtual credit::Booking PayINPending(int32_t moneyType, double money, bool forced);
     // Books confirmed pay-ins of several money types as one movement: every part and also (with
     // the credits of all parts) in one transaction, or nothing. The stand-alone ledger refuses the
     // whole when it refuses a part. This default, for ledgers that keep no transactions, books the

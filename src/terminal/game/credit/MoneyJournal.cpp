@@ -12,6 +12,7 @@
 #include <sstream>
 #include <utility>
 
+#include "db/LogText.h"
 #include "fwk/base/TLogManager.h"
 #include "fwk/util/Checksums.h"
 
@@ -31,7 +32,21 @@ constexpr KindName kKindNames[] = {
     {UnitKind::BillConfirm, "bill-confirm"},
     {UnitKind::CoinsPaidOut, "coins-paid-out"},
     {UnitKind::BillsPaidOut, "bills-paid-out"},
+    {UnitKind::Damaged, "damaged"},
 };
+
+// The money type a damaged line still shows ("unit <id> <kind> <money type> ..."), else 0.
+int32_t MoneyTypeShown(const std::string& line)
+{
+    std::istringstream fields(line);
+    std::string word, kind;
+    uint64_t id = 0;
+    int32_t type = 0;
+    UnitKind known{};
+    if (fields >> word >> id >> kind >> type && word == "unit" && UnitKindOf(kind, known) && known != UnitKind::Damaged)
+        return type;
+    return 0;
+}
 
 std::string WithCrc(const std::string& text)
 {
@@ -236,16 +251,30 @@ bool MoneyJournal::Open()
         if (!read) {
             Logf(LOG_ERROR, 0, "Money journal %s: line %zu is %s and left out (kept in %s.broken): \"%s\"",
                  mPath.c_str(), lineNumber, torn ? "torn (the station stopped while writing it)" : "damaged",
-                 mPath.c_str(), line.c_str());
+                 mPath.c_str(), dblog::Printable(line).c_str());
             broken.push_back(line);
         }
     }
     mBroken = broken.size();
     if (!broken.empty()) KeepBrokenLocked(broken);
+    // Each line left out stands in the journal as a record of its own until it is dealt with: a
+    // stop before that must not lose the only trace of it.
+    for (const std::string& line : broken) {
+        TakenUnit damaged;
+        damaged.kind = UnitKind::Damaged;
+        damaged.moneyType = MoneyTypeShown(line);
+        damaged.id = NewIdLocked();
+        mOpen.push_back(damaged);
+    }
     for (const TakenUnit& unit : mOpen)
-        Logf(LOG_WARN, 0, "Money journal: %s of money type %d (unit %" PRIu64 ") taken and not booked yet; it is "
-                          "booked once the database is reachable",
-             UnitKindName(unit.kind), static_cast<int>(unit.moneyType), unit.id);
+        if (unit.kind == UnitKind::Damaged)
+            Logf(LOG_WARN, 0, "Money journal: damaged record (unit %" PRIu64 ", money type %d if shown) open: the money "
+                              "it stood for is to be checked against the cash box",
+                 unit.id, static_cast<int>(unit.moneyType));
+        else
+            Logf(LOG_WARN, 0, "Money journal: %s of money type %d (unit %" PRIu64 ") taken and not booked yet; it is "
+                              "booked once the database is reachable",
+                 UnitKindName(unit.kind), static_cast<int>(unit.moneyType), unit.id);
     // Written again with the open units only: a done pair or a broken line is not read twice, and
     // a torn last line cannot run into the next unit's.
     if (!content.empty() && !RewriteLocked()) return false;

@@ -11,9 +11,12 @@
 //     unit <id> <kind> <money type> <money id> [<credits>] <crc>     (credits: a payout's)
 //     done <id> <crc>
 // A line that is torn (the station stopped while writing it) or damaged is logged with its line
-// number, copied as it stands to "<file>.broken" and left out; every other line is read. Opening
-// writes the file again with the open units only, and the file is emptied whenever the last open
-// unit is done, so it stays small.
+// number and its raw text, copied as it stands to "<file>.broken" and left out; every other line is
+// read. Whatever it stood for may be money in the cash box that no record holds: in its place the
+// journal gets a unit of the kind Damaged (the money type when the text still shows one, else 0),
+// which its owner records in the database and tells the attendant of, and which stays open until
+// the attendant has checked it. Opening writes the file again with the open units only, and the
+// file is emptied whenever the last open unit is done, so it stays small.
 //
 // Threads: any; one mutex guards the file and the open units.
 #include <cstdint>
@@ -32,6 +35,7 @@ enum class UnitKind {
     BillConfirm,   // a note stacked whose pay-in was pending: the pay-in (money id) confirmed
     CoinsPaidOut,  // coins a hopper reported paying: paid out (credits) under the hopper's money type
     BillsPaidOut,  // notes the recycler reported paying: the same under the recycler's money type
+    Damaged,       // a line of the journal that could not be read: recorded, nothing booked
 };
 
 // A unit that leaves the cabinet: booked as a payout.
@@ -73,7 +77,8 @@ public:
     std::vector<TakenUnit> OpenUnits() const;
     size_t OpenCount() const;
     const std::string& Path() const { return mPath; }
-    // Lines left out at the last Open because they were torn or damaged.
+    // Lines left out at the last Open because they were torn or damaged (each now stands as a
+    // Damaged unit).
     size_t BrokenLines() const;
 
     // A unit id of the default draw (also for a unit that could not be written to the journal).

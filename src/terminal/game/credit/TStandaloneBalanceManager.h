@@ -109,6 +109,7 @@ public:
     // other failure.
     int64_t PayIN(int32_t moneyType, double money, int32_t confirm, int64_t* creditsOut, bool forced,
                   const credit::JoinedWork& also = {}) override;
+    credit::Booking PayINPending(int32_t moneyType, double money, bool forced) override;
     // Confirmed pay-ins of several money types in one transaction with also: all or nothing.
     credit::Booking PayINParts(const std::vector<credit::PayinPart>& parts, const credit::JoinedWork& also = {}) override;
     bool IsLedgerLoaded() const override { return mLoaded; }

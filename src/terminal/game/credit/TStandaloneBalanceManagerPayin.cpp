@@ -42,6 +42,11 @@ int64_t TStandaloneBalanceManager::PayIN(int32_t moneyType, double money, int32_
     return BookPayins({credit::PayinPart{moneyType, money}}, confirm, creditsOut, forced, also).result;
 }
 
+credit::Booking TStandaloneBalanceManager::PayINPending(int32_t moneyType, double money, bool forced)
+{
+    return BookPayins({credit::PayinPart{moneyType, money}}, 0, nullptr, forced, {});
+}
+
 credit::Booking TStandaloneBalanceManager::PayINParts(const std::vector<credit::PayinPart>& parts,
                                                       const credit::JoinedWork& also)
 {

@@ -47,7 +47,19 @@ std::string MaskKeyCode(const std::string& code)
     if (code == kFullAccessCode || code == kSingleAccessCode || code == kNoKeyCode) return code;
     const size_t dash = code.rfind('-');
     if (dash == std::string::npos) return "***";
-    return "***" + code.substr(dash);
+    // FNV-1a over the code, folded to 16 bits: the same card gives the same tag on every station
+    // and run, and sixteen bits tell little of a code of six or seven bytes.
+    uint32_t hash = 2166136261u;
+    for (unsigned char c : code) {
+        hash ^= c;
+        hash *= 16777619u;
+    }
+    static const char kHex[] = "0123456789ABCDEF";
+    const uint32_t tag = (hash >> 16) ^ (hash & 0xFFFFu);
+    std::string text = "***" + code.substr(dash) + "#";
+    for (int shift = 12; shift >= 0; shift -= 4)
+        text += kHex[(tag >> shift) & 0xFu];
+    return text;
 }
 
 } // namespace adminkeys

@@ -20,8 +20,10 @@ bool IsUnreadableCode(const std::string& code);
 // A code that may be stored as a programmed key: neither empty, nor "0", nor the no-key code,
 // nor all zero bytes.
 bool IsStorableCode(const std::string& code);
-// What the log may show of a code: a reader code keeps only its last byte ("***-40"); the
-// built-in identities' names are not secret and stay as they are.
+// What the log may show of a code: a reader code keeps its last byte and a tag of four hex digits
+// made from the whole code ("***-40#3FA2"), so that two cards whose last byte is the same (a
+// reader's family byte) can be told apart without a line giving the code away; the built-in
+// identities' names are not secret and stay as they are.
 std::string MaskKeyCode(const std::string& code);
 
 } // namespace adminkeys

@@ -1,5 +1,7 @@
 #include "game/keys/TAdminKey.h"
 
+#include <algorithm>
+
 namespace adminkeys {
 
 const char* const kFullRights = "yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyynyyyy";
@@ -76,6 +78,27 @@ std::string RightCaption(int32_t position)
 bool CheckRight(const std::string& rights, int32_t position)
 {
     return position >= 0 && static_cast<size_t>(position) < rights.size() && rights[position] == 'y';
+}
+
+std::string RightsChangeText(const std::string& before, const std::string& after)
+{
+    std::string on, off;
+    const size_t length = std::max(before.size(), after.size());
+    for (size_t p = 0; p < length; ++p) {
+        const int32_t position = static_cast<int32_t>(p);
+        const bool was = CheckRight(before, position);
+        if (was == CheckRight(after, position))
+            continue;
+        std::string caption = RightCaption(position);
+        if (caption.empty())
+            caption = "right " + std::to_string(position);
+        std::string& side = was ? off : on;
+        side += (side.empty() ? "" : ", ") + caption;
+    }
+    if (on.empty() && off.empty())
+        return "rights unchanged";
+    return "rights on: " + (on.empty() ? std::string("none") : on) +
+           "; off: " + (off.empty() ? std::string("none") : off);
 }
 
 } // namespace adminkeys

@@ -92,6 +92,11 @@ std::string RightCaption(int32_t position);
 // True when position is 0 or more, inside the text and 'y' there.
 bool CheckRight(const std::string& rights, int32_t position);
 
+// Which rights a change of a rights text turned on and which off, by their captions in position
+// order ("right 47" for a position without one): "rights on: Payment, Bills; off: Coins", with
+// "none" for an empty side, or "rights unchanged".
+std::string RightsChangeText(const std::string& before, const std::string& after);
+
 } // namespace adminkeys
 
 struct TAdminKey {

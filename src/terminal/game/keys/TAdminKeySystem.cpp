@@ -16,6 +16,7 @@
 #include "fwk/base/TimeUtils.h"
 #include "fwk/core/TActionHandler.h"
 #include "fwk/core/TAppParam.h"
+#include "fwk/core/TParamMan.h"
 #include "fwk/core/TTimedTaskHandler.h"
 #include "fwk/platform/TimeSource.h"
 #include "game/GameServices.h"
@@ -254,16 +255,34 @@ int TAdminKeySystem::KeyIn(const std::string& code, const std::string& rights)
 
 int TAdminKeySystem::LookUpCurrentAgain()
 {
-    if (mCurrentKey.mCode == adminkeys::kFullAccessCode) {
-        if (!IsEnabled())
-            return KEY_REFUSED;
-        KeyOut();
-        mCurrentKey = TAdminKey::FullAccess();
-        Logf(kLogKeyInfo, 0, "Key %d (%s) was inserted.", mCurrentKey.mNumber, mCurrentKey.mCode.c_str());
-        AnnounceKeyIn();
-        return KEY_ACCEPTED;
+    // The card did not move, its record changed (saved, deleted, reloaded): no removal and no
+    // insertion go into the log, only who the key present is now, when that changed.
+    Guard lock(mKeyMutex);
+    const int before = mCurrentKey.mNumber;
+    const std::string code = mCurrentKey.mCode;
+    mLookingUpAgain = true;
+    int result = KEY_ACCEPTED;
+    if (code == adminkeys::kFullAccessCode) {
+        if (!IsEnabled()) {
+            result = KEY_REFUSED;
+        } else {
+            KeyOut();
+            mCurrentKey = TAdminKey::FullAccess();
+            AnnounceKeyIn();
+        }
+    } else {
+        result = KeyInChecked(code, mCurrentKey.mRights);
     }
-    return KeyInChecked(mCurrentKey.mCode, mCurrentKey.mRights);
+    mLookingUpAgain = false;
+    if (mCurrentKey.mNumber != before) {
+        auto who = [](int number) {
+            return number >= 1 && number <= kKeySlots ? "key " + std::to_string(number)
+                                                      : std::string("no programmed key");
+        };
+        Logf(kLogKeyInfo, 0, "Key (%s) present: its record changed, it is %s now (was %s).", Masked(code).c_str(),
+             who(mCurrentKey.mNumber).c_str(), who(before).c_str());
+    }
+    return result;
 }
 
 int TAdminKeySystem::KeyInChecked(std::string code, std::string rights)
@@ -276,7 +295,8 @@ int TAdminKeySystem::KeyInChecked(std::string code, std::string rights)
 
     if (code == adminkeys::kSingleAccessCode) {
         mCurrentKey = TAdminKey::SingleAccess(rights);
-        Logf(kLogKeyInfo, 0, "Key %d (%s) was inserted.", mCurrentKey.mNumber, Masked(code).c_str());
+        if (!mLookingUpAgain)
+            Logf(kLogKeyInfo, 0, "Key %d (%s) was inserted.", mCurrentKey.mNumber, Masked(code).c_str());
         AnnounceKeyIn();
         mWrongKeyCount = 0;
         return KEY_ACCEPTED;
@@ -285,7 +305,9 @@ int TAdminKeySystem::KeyInChecked(std::string code, std::string rights)
     if (!HasProgrammedKey()) {
         if (MayBootstrapMasterKey()) {
             mCurrentKey = TAdminKey::Master(code);
-            Logf(kLogKeyWarn, 0, "No keys are programmed. Key (%s) was assigned full permission.", Masked(code).c_str());
+            if (!mLookingUpAgain)
+                Logf(kLogKeyWarn, 0, "No keys are programmed. Key (%s) was assigned full permission.",
+                     Masked(code).c_str());
             AnnounceKeyIn();
             mWrongKeyCount = 0;
             return KEY_ACCEPTED;
@@ -298,7 +320,8 @@ int TAdminKeySystem::KeyInChecked(std::string code, std::string rights)
         for (const TAdminKey& k : mKeys) {
             if (k.mNumber >= 1 && k.mCode == code) {
                 mCurrentKey = k;
-                Logf(kLogKeyInfo, 0, "Key %d (%s) was inserted.", k.mNumber, Masked(code).c_str());
+                if (!mLookingUpAgain)
+                    Logf(kLogKeyInfo, 0, "Key %d (%s) was inserted.", k.mNumber, Masked(code).c_str());
                 AnnounceKeyIn();
                 mWrongKeyCount = 0;
                 return KEY_ACCEPTED;
@@ -308,9 +331,13 @@ int TAdminKeySystem::KeyInChecked(std::string code, std::string rights)
 
     mCurrentKey = TAdminKey::Unknown(code);
     if (!mProgrammingToken.empty() && code == mProgrammingToken) {
-        Logf(kLogKeyInfo, 0, "Key (%s) presented for programming.", Masked(code).c_str());
+        if (!mLookingUpAgain)
+            Logf(kLogKeyInfo, 0, "Key (%s) presented for programming.", Masked(code).c_str());
         return KEY_UNKNOWN;
     }
+    // A key looked up again after its record went is no new try of an unknown key.
+    if (mLookingUpAgain)
+        return KEY_UNKNOWN;
     ++mWrongKeyCount;
     if (mLoginsAllowed == 0 || mWrongKeyCount < mLoginsAllowed) {
         Logf(kLogKeyWarn, 0, "Unknown key inserted(%s).", Masked(code).c_str());
@@ -358,10 +385,13 @@ int TAdminKeySystem::GrantFullAccess(const std::string& verifiedBy)
 void TAdminKeySystem::KeyOut()
 {
     Guard lock(mKeyMutex);
-    if (mCurrentKey.mNumber <= 0)
-        Logf(kLogKeyInfo, 0, "Unknown key removed(%s).", Masked(mCurrentKey.mCode).c_str());
-    else
-        Logf(kLogKeyInfo, 0, "Key %d(%s) removed.", mCurrentKey.mNumber, Masked(mCurrentKey.mCode).c_str());
+    // A key looked up again stays where it is (LookUpCurrentAgain): nothing was removed.
+    if (!mLookingUpAgain) {
+        if (mCurrentKey.mNumber <= 0)
+            Logf(kLogKeyInfo, 0, "Unknown key removed(%s).", Masked(mCurrentKey.mCode).c_str());
+        else
+            Logf(kLogKeyInfo, 0, "Key %d(%s) removed.", mCurrentKey.mNumber, Masked(mCurrentKey.mCode).c_str());
+    }
     if (mCurrentKey.mNumber != TAdminKey::kNone)
         mPreviousKey = mCurrentKey;
     mCurrentKey.mNumber = TAdminKey::kNone;
@@ -619,8 +649,16 @@ int TAdminKeySystem::SaveKey(int n, const std::string& code, const std::string& 
     wsfwk_sdl2::TApplication* app = gApplication;
     if (!app)
         return -1;
+    // Who changed what, for the operator activity log: the author the panel stores under (the
+    // programming session's operator), else the key present now.
+    std::string author = wsfwk_sdl2::TParamMan::GetChangeAuthor();
+    if (author.empty())
+        author = GetCurrentKey().mNumber != TAdminKey::kNone ? DescribeOrigin(AttendantOrigin::AttendantKey())
+                                                             : std::string("the station");
+    TAdminKey before;
     {
         Guard lock(mKeyMutex);
+        before = mKeys[n - 1];
         mSavingKey = true;
         app->CreateParam(KeyParamName(n, "_CODE"), code, ::GLOBAL, "", "");
         app->CreateParam(KeyParamName(n, "_RIGHTS"), rights, ::GLOBAL, "", "");
@@ -629,7 +667,13 @@ int TAdminKeySystem::SaveKey(int n, const std::string& code, const std::string& 
         mSavingKey = false;
     }
     app->PollLogAndParams();
-    Logf(kLogKeyInfo, 0, "Key %d (%s) was programmed.", n, Masked(code).c_str());
+    // A slot that held another card: that card lost its rights, and the new one starts from none.
+    const bool slotHeldAKey = before.mNumber == n;
+    const bool sameCard = slotHeldAKey && before.mCode == code;
+    const std::string replaced =
+        slotHeldAKey && !sameCard ? ", replacing the card (" + Masked(before.mCode) + ")" : std::string();
+    Logf(kLogKeyInfo, 0, "Key %d (%s) was programmed by %s%s: %s", n, Masked(code).c_str(), author.c_str(),
+         replaced.c_str(), adminkeys::RightsChangeText(sameCard ? before.mRights : std::string(), rights).c_str());
     LoadKey(n);
     return 0;
 }

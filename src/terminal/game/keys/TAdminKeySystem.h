@@ -276,6 +276,7 @@ private:
     // SaveKey and RefreshKeys load the keys themselves once every value is in place.
     std::atomic<bool> mSavingKey{false};
     bool mReloading = false;   // ReloadKeys looks the present key up once, at its end
+    bool mLookingUpAgain = false;   // LookUpCurrentAgain runs: the card did not move
     std::atomic<bool> mLogicDoorOpen{false};
     // Deferred work checks it: the module may be gone by the time the main thread runs it.
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);

@@ -13,6 +13,7 @@
 #include "db/TGameDBSrv.h"
 #include "fwk/app/TApplication.h"
 #include "fwk/base/TLogManager.h"
+#include "fwk/base/TextUtils.h"
 #include "fwk/locks/TLocks.h"
 #include "game/GameServices.h"
 #include "game/client/TAnyGameClient.h"
@@ -435,8 +436,8 @@ int TAdminKeySystem::AttendantPayin()
         return -1;
     if (mMaxPayin > 0 && mPayinTotal > static_cast<double>(mMaxPayin)) {
         Logf(LOG_OPERATOR | LOG_WARN, 0,
-             "Attendant pay-in of %.2f refused: above ATTENDANT_MAX_PAYIN (%" PRId64 "); origin: %s", mPayinTotal,
-             mMaxPayin, DescribeOrigin(AttendantOrigin::AttendantKey()).c_str());
+             "Attendant pay-in of %s refused: above ATTENDANT_MAX_PAYIN (%" PRId64 "); origin: %s",
+             MyUtils::FormatMoney(mPayinTotal).c_str(), mMaxPayin, DescribeOrigin(AttendantOrigin::AttendantKey()).c_str());
         return -1;
     }
     return BookPayin(mPayinTotal, AttendantOrigin::AttendantKey());
@@ -452,8 +453,8 @@ int TAdminKeySystem::AttendantPayinAmount(double amount, const AttendantOrigin& 
         return -1;
     if (mMaxPayin > 0 && amount > static_cast<double>(mMaxPayin)) {
         Logf(LOG_OPERATOR | LOG_WARN, 0,
-             "Attendant pay-in of %.2f refused: above ATTENDANT_MAX_PAYIN (%" PRId64 "); origin: %s", amount,
-             mMaxPayin, DescribeOrigin(origin).c_str());
+             "Attendant pay-in of %s refused: above ATTENDANT_MAX_PAYIN (%" PRId64 "); origin: %s",
+             MyUtils::FormatMoney(amount).c_str(), mMaxPayin, DescribeOrigin(origin).c_str());
         return -1;
     }
     return BookPayin(amount, origin);
@@ -474,8 +475,9 @@ int TAdminKeySystem::BookPayin(double amount, const AttendantOrigin& origin)
         return -1;
     if (credits < 0)
         credits = mpGameClient ? mpGameClient->MoneyToCredits(amount) : 0;
-    Logf(LOG_OPERATOR | LOG_INFO, 0, "Attendant pay-in of %.2f (%" PRId64 " credits) paid in; origin: %s", amount,
-         credits, DescribeOrigin(origin).c_str());
+    // In the station's number format, as every other amount of the operator activity log.
+    Logf(LOG_OPERATOR | LOG_INFO, 0, "Attendant pay-in of %s (%" PRId64 " credits) paid in; origin: %s",
+         MyUtils::FormatMoney(amount).c_str(), credits, DescribeOrigin(origin).c_str());
     game::PostAction("OnAttendantPayin", credits);
     return 0;
 }

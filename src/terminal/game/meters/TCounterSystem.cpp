@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <limits>
+#include <mutex>
 
 #include "db/TDBManager.h"
 #include "db/TGameDBSrv.h"
@@ -232,7 +233,7 @@ int TCounterSystem::ChangeCounter(CounterId id, int64_t counts, int sign)
 
     auto outcome = std::make_shared<Outcome>();
     const bool nested = mpDBManager->IsDBThread();
-    RunBooking([this, id, counts, game, sign, outcome](TGameDBSrv* p) {
+    outcome->waiting = !RunBooking([this, id, counts, game, sign, outcome](TGameDBSrv* p) {
         outcome->failing = 0;
         BookMeter(p, id, counts, game, sign, outcome.get());
         mPending.AfterCommit([outcome] { outcome->committed = true; });
@@ -244,6 +245,11 @@ int TCounterSystem::Result(const Outcome& outcome, bool nested, CounterId id)
 {
     // Nested in a task, a failure has thrown to that task; the rest happens at its commit.
     if (nested) return 0;
+    if (outcome.waiting) {
+        // Not given up: it is made once the database answers, and its meters show it then.
+        Logf(LOG_WARN, LogCode(), "Counter %d: the booking waits for the database; it is made once it answers", id);
+        return 0;
+    }
     if (outcome.failing != 0) return outcome.failing;
     if (!outcome.committed) {
         Logf(kLevelCounterFailed, LogCode(), "Counter %d: the booking was not committed", id);
@@ -372,7 +378,9 @@ int64_t TCounterSystem::GetCounter(CounterId id, std::string* countingFrom, bool
     const int64_t known = nested ? mPending.Get(key) : mCache.Get(key);
     if (known != -1 && !force) return known;
 
+    // Shared with the task: a read the main or draw thread stopped waiting for may still end.
     struct Read {
+        std::mutex mutex;
         int64_t value = -1;
         bool withText = false;
         bool gotText = false;
@@ -380,11 +388,18 @@ int64_t TCounterSystem::GetCounter(CounterId id, std::string* countingFrom, bool
     };
     auto read = std::make_shared<Read>();
     read->withText = countingFrom != nullptr;
-    RunBooking([this, id, game, read](TGameDBSrv* p) {
-        std::string text;
-        read->value = ReadMeter(p, id, game, read->withText ? &text : nullptr, &read->gotText);
-        read->text = text;
-    });
+    RunBooking(
+        [this, id, game, read](TGameDBSrv* p) {
+            std::string text;
+            bool gotText = false;
+            const int64_t value = ReadMeter(p, id, game, read->withText ? &text : nullptr, &gotText);
+            std::lock_guard lock(read->mutex);
+            read->value = value;
+            read->gotText = gotText;
+            read->text = text;
+        },
+        BookingKind::Read);
+    std::lock_guard lock(read->mutex);
     if (countingFrom && read->gotText) *countingFrom = read->text;
     return read->value;
 }
@@ -449,7 +464,7 @@ int TCounterSystem::ResetCounter(CounterId id, int32_t game)
     const int32_t key = MakeCounterKey(id, game);
     auto outcome = std::make_shared<Outcome>();
     const bool nested = mpDBManager->IsDBThread();
-    RunBooking([this, key, outcome](TGameDBSrv* p) {
+    const bool ended = RunBooking([this, key, outcome](TGameDBSrv* p) {
         outcome->failing = p->ResetDigitalCounter(ClientId(), key);
         if (outcome->failing != 0) return;
         mPending.Set(key, 0);
@@ -458,6 +473,10 @@ int TCounterSystem::ResetCounter(CounterId id, int32_t game)
             PostUpdated(key);
         });
     });
+    if (!ended) {
+        Logf(LOG_WARN, LogCode(), "Counter %d: the reset waits for the database; it is made once it answers", id);
+        return 0;
+    }
     if (outcome->failing != 0) return -2;
     return (nested || outcome->committed) ? 0 : -2;
 }

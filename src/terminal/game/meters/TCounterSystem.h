@@ -136,9 +136,11 @@ private:
 
     // Runs body(provider) on the DB thread inside a transaction and waits (at once, within the
     // running task, when already there); the provider's statement is the task's own while it runs
-    // and the hooks are in place.
+    // and the hooks are in place. On the main and draw threads the wait has a bound: a read not
+    // made by then is given up, a change stays queued (false: the caller stopped waiting first).
+    enum class BookingKind { Change, Read };
     template <class F>
-    void RunBooking(F body);
+    bool RunBooking(F body, BookingKind kind = BookingKind::Change);
     // The same queued as a batch task without waiting; the task's id.
     template <class F>
     uint64_t QueueBooking(F body);

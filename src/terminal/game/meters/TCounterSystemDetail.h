@@ -11,6 +11,7 @@
 struct TCounterSystem::Outcome {
     std::atomic<int> failing{0};
     std::atomic<bool> committed{false};
+    bool waiting = false;   // the caller stopped waiting first: the booking is made once the database answers
 };
 
 namespace meterdetail {
@@ -48,17 +49,28 @@ auto TCounterSystem::InTask(F body)
 }
 
 template <class F>
-void TCounterSystem::RunBooking(F body)
+bool TCounterSystem::RunBooking(F body, BookingKind kind)
 {
-    // Waits without limit: a booking given up by its caller would be a meter lost. The task is
-    // tracked, so a commit whose answer is lost is found out before its work takes effect.
-    mpDBManager->ExecuteSync<TGameDBSrv, int>(
-        [task = InTask(std::move(body))](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>& st,
-                                         IBPP::Ptr<IBPP::ITransaction>& tr) mutable {
-            task(p, st, tr);
-            return 0;
-        },
-        -1, 0);
+    auto task = [task = InTask(std::move(body))](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>& st,
+                                                 IBPP::Ptr<IBPP::ITransaction>& tr) mutable {
+        task(p, st, tr);
+        return 0;
+    };
+    if (!mpDBManager->OnGuiThread() || mpDBManager->IsDBThread()) {
+        // Waits without limit: a booking given up by its caller would be a meter lost. The task is
+        // tracked, so a commit whose answer is lost is found out before its work takes effect.
+        mpDBManager->ExecuteSync<TGameDBSrv, int>(std::move(task), -1, 0);
+        return true;
+    }
+    // The main and draw threads wait within the bound. A read not made by then is given up (the
+    // caller has the meter's old value or none); a change is never given up: it stays queued and
+    // is made once the database answers (its body holds nothing of the caller's).
+    if (kind == BookingKind::Read) {
+        mpDBManager->ExecuteSync<TGameDBSrv, int>(std::move(task), -1, mpDBManager->BoundedWaitMs());
+        return true;
+    }
+    TaskResult<int> booking = mpDBManager->Submit<TGameDBSrv, int>(std::move(task), -1);
+    return booking.Id() == 0 || booking.WaitFor(mpDBManager->BoundedWaitMs()) != TaskOutcome::NotKnownYet;
 }
 
 template <class F>

@@ -99,7 +99,7 @@ int TCounterSystem::BookTogether(const std::vector<Booking>& bookings)
     if (!mLoaded) return -1;
     auto outcome = std::make_shared<Outcome>();
     const bool nested = mpDBManager->IsDBThread();
-    RunBooking([this, bookings, outcome](TGameDBSrv* p) {
+    outcome->waiting = !RunBooking([this, bookings, outcome](TGameDBSrv* p) {
         outcome->failing = 0;
         for (const Booking& b : bookings) {
             int32_t game = 0;

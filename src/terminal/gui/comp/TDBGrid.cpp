@@ -225,10 +225,7 @@ void TDBGrid::FitColumnsToStrip()
     for (size_t c = 0; c < last; ++c)
         others += widths[c] = std::max(mColumns[c].design, mRowsMeasured ? needs[c] : 0);
     const int evenShare = strip / count;
-    const int lastFloor = std::max(mColumns[last].header->getFont() != nullptr
-                                       ? mColumns[last].header->getFont()->getWidth(mColumns[last].header->getCaption()) + kHeaderPad
-                                       : 0,
-                                   std::min(evenShare, needs[last]));
+    const int lastFloor = std::max(HeaderNeed(*mColumns[last].header), std::min(evenShare, needs[last]));
     if (others + lastFloor > strip) {
         // The others give up what they have above their floors (what their header and rows
         // need, at least kColumnFloor before any row is there), in proportion: a narrow column of
@@ -278,13 +275,18 @@ std::vector<int> TDBGrid::ColumnNeeds() const
                 needs[i] = std::max(needs[i], cellFont->getWidth(ColumnText(mColumns[i])) + kCellPad);
         }
     }
-    for (size_t i = 0; i < mColumns.size(); ++i) {
-        const THeaderButton& header = *mColumns[i].header;
-        const gcn::Font* font = header.getFont();
-        const int headerNeed = font != nullptr ? font->getWidth(header.getCaption()) + kHeaderPad : 0;
-        needs[i] = std::max({needs[i], headerNeed, rows > 0 ? 0 : kColumnFloor});
-    }
+    for (size_t i = 0; i < mColumns.size(); ++i)
+        needs[i] = std::max({needs[i], HeaderNeed(*mColumns[i].header), rows > 0 ? 0 : kColumnFloor});
     return needs;
+}
+
+int TDBGrid::HeaderNeed(const THeaderButton& header)
+{
+    // Both lines of a two-line header must fit (the second says what the column is a part of).
+    const gcn::Font* font = header.getFont();
+    if (font == nullptr)
+        return 0;
+    return std::max(font->getWidth(header.getCaption()), font->getWidth(header.GetLine2())) + kHeaderPad;
 }
 
 void TDBGrid::SetFont(gcn::Font* font)

@@ -117,6 +117,8 @@ public:
     void FitColumnsToStrip();
     // What each column's header and first rows' texts need (see FitColumnsToStrip).
     std::vector<int> ColumnNeeds() const;
+    // The width a header needs: its longer line and the pad.
+    static int HeaderNeed(const THeaderButton& header);
     bool RowsMeasured() const { return mRowsMeasured; }
     int AddRowColor(const std::string& field, const std::string& value, const gcn::Color& colour);
     int SetSelectionCallback(TDBGridListBox::SelectionCallback callback, void* userData);

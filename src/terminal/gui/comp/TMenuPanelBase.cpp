@@ -64,6 +64,12 @@ TMenuPanelBase::TMenuPanelBase(gcn::Container* parent, int x, int y, int width, 
     mpOwnMessageBox = std::make_unique<TMessageBox>(container, box.x, box.y, box.width, box.height, 1, 5,
                                                     s.msgPanelImage, s.messageBoxFont.get(), 10, 5);
     mpMessageBox = mpOwnMessageBox.get();
+    // The attendant's notices are long ("You can not leave KeyProgram menu until at least one key
+    // has permissions for"): a line wider than the box (499 on the small screens) shrinks to it and
+    // reads whole, where it ran past the box's right edge.
+    for (int row = 0; row < 5; ++row)
+        if (TLBCell* line = mpOwnMessageBox->GetCell(0, row))
+            line->SetTextMode(TStyleLabel::SIZE_SHRINK);
 
     if (gApplication != nullptr)
         gApplication->AddActionListener(

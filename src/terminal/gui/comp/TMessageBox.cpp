@@ -93,6 +93,22 @@ void TMessageBox::ShowMessage(const std::string& line1, const std::string& line2
     ShowFor(ms);
 }
 
+bool TMessageBox::ShowsOnly(const std::string& line) const
+{
+    if (!isVisible() || line.empty())
+        return false;
+    bool shown = false;
+    for (int row = 0; GetCell(0, row) != nullptr; ++row) {
+        const std::string text = GetCellText(0, row);
+        if (text.empty())
+            continue;
+        if (text != line)
+            return false;
+        shown = true;
+    }
+    return shown;
+}
+
 void TMessageBox::ShowFor(int ms)
 {
     TStyleListBox::ShowFor(ms);

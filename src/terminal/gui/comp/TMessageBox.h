@@ -37,6 +37,8 @@ public:
     void SetLine(int column, int row, const std::string& text, int textId);
     void ShowFor(int ms) override;
     void HideMessage() { FadeOut(); }
+    // The box is up with this line and nothing else.
+    bool ShowsOnly(const std::string& line) const;
     void HideNow() { Hide(); }
     void SetConfirmText(const std::string& text);
     TStyleLabel* GetConfirmLabel() const { return mpConfirmLabel.get(); }

@@ -249,6 +249,9 @@ public:
     static void SetMenuLanguage(int language) { Common().menuLanguage = language; }
     static gcn::TImage* GetAdminPanelImage() { return Common().adminPanelImage; }
     static gcn::TImage* GetPayPanelImage() { return Common().payPanelImage; }
+    // A player keyboard is connected: buttons show their second caption line (the key's name). A
+    // panel made before the key deck was loaded asks again when it opens.
+    static bool HasPlayerKeyboard();
     static gcn::TImage* GetMsgPanelImage() { return Common().msgPanelImage; }
     static const ButtonImageSet& GetSmallButtonImages() { return Common().smallButtonImages; }
     static const ButtonImageSet& GetBigButtonImages() { return Common().bigButtonImages; }

@@ -146,6 +146,8 @@ void PanelSetPictures(W& widget, const TPanelBase::ButtonImageSet* images)
 
 } // namespace
 
+bool TPanelBase::HasPlayerKeyboard() { return PanelTwoLines(); }
+
 void TPanelBase::SetSkinSource(const ISkinSource* source) { gSkinSource = source; }
 
 const ISkinSource* TPanelBase::GetSkinSource() { return gSkinSource; }

@@ -27,6 +27,10 @@ constexpr int kOskelLayout = 5;
 // Between an arrow and the value's box; and between the box's edge and the value's text.
 constexpr int kValueBoxGap = 2;
 constexpr int kValueInset = 3;
+// The thumb's bar in a value box: a fifth of the box's height, at least 5 pixels (its picture's
+// border takes 2 at either edge).
+constexpr int kThumbBarShare = 5;
+constexpr int kThumbBarLeast = 5;
 
 gcn::Image* Cached(const char* name)
 {
@@ -434,6 +438,8 @@ void TStyleSlider::SetThumbImages(gcn::Image* normal, gcn::Image* pressed, gcn::
 {
     const bool created = mpThumb == nullptr;
     mpThumb = MakeButton(mpThumb, normal, pressed, disabled, highlight, 0, getHeight());
+    mThumbNaturalHeight = mpThumb->getHeight();
+    mLayoutDirty = true;
     mpThumb->setX(ThumbXForIndex(0));
     if (created) {
         mpThumb->setMouseHitMode(gcn::HIT_NOTHING);   // presses on the thumb reach the slider
@@ -491,15 +497,44 @@ void TStyleSlider::drawLogic(gcn::Graphics* /*graphics*/)
         // There the track's box is drawn from arrow to arrow and the value stands inside it, a few
         // pixels in from its edges: a value wider than the box is shrunk into it, not drawn over its
         // edges onto the panel.
+        // In that box the thumb runs as a bar right under the value's line: as a block of the box's
+        // height it stood on the value's letters ("999.999.999 Credits", "Balance MONEY/CREDIT"
+        // read through it). Line and bar keep to the box's top, as the setup pages stack their
+        // selectors closer than they are high and the next one's box covers this one's foot.
+        const bool arrows = editable && mShowArrows && mpLeftArrow != nullptr && mpRightArrow != nullptr;
+        int valueY = 0;
+        int valueHeight = getHeight();
+        if (mpThumb != nullptr) {
+            gcn::Image* track = GetBackgroundImage();
+            const int boxHeight = track != nullptr ? std::min(getHeight(), track->getHeight()) : getHeight();
+            const int boxTop = (getHeight() - boxHeight) / 2;
+            const gcn::Font* font = mpValueLabel != nullptr && mpValueLabel->getFont() != nullptr
+                                        ? mpValueLabel->getFont()
+                                        : getFont();
+            const int line = font != nullptr ? font->getHeight() : boxHeight / 2;
+            const int bar = std::max(kThumbBarLeast, boxHeight / kThumbBarShare);
+            if (arrows && mShowValue && thumbShown && line + bar + 2 <= boxHeight) {
+                // The line's own room above the capitals keeps them off the box's top edge; the
+                // bar takes the room of the descenders' last pixel.
+                valueY = boxTop + 2;
+                valueHeight = line;
+                mpThumb->setHeight(bar);
+                mpThumb->setY(valueY + line - 1);
+            } else if (mThumbNaturalHeight > 0) {
+                mpThumb->setHeight(mThumbNaturalHeight);
+                mpThumb->setY((getHeight() - mThumbNaturalHeight) / 2);
+            }
+        }
         if (mpValueLabel != nullptr) {
-            const bool arrows = editable && mShowArrows && mpLeftArrow != nullptr && mpRightArrow != nullptr;
             const int inset = arrows ? kValueBoxGap + kValueInset : 0;
             const int left = arrows ? leftWidth + inset : 0;
             const int right = arrows ? mpRightArrow->getWidth() + inset : 0;
             const int width = std::max(0, getWidth() - left - right);
-            if (mpValueLabel->getX() != left || mpValueLabel->getWidth() != width) {
-                mpValueLabel->setX(left);
+            if (mpValueLabel->getX() != left || mpValueLabel->getWidth() != width ||
+                mpValueLabel->getY() != valueY || mpValueLabel->getHeight() != valueHeight) {
+                mpValueLabel->setPosition(left, valueY);
                 mpValueLabel->setWidth(width);
+                mpValueLabel->setHeight(valueHeight);
                 mpValueLabel->Invalidate();   // a new box alone waits for the next rendering
             }
         }

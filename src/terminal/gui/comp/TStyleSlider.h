@@ -153,6 +153,7 @@ private:
     bool mShowArrows = false;
     bool mShowTrack = true;
     bool mLayoutDirty = true;
+    int mThumbNaturalHeight = 0;   // the thumb picture's, for a slider without a value box
     bool mFireOnPress = false;
     bool mFireOnRelease = true;
     int mIndex = 0;

@@ -8,11 +8,14 @@
 #include "gui/comp/SDLTrueTypeFont.h"
 #include "gui/comp/StyleWidgets.h"
 #include "gui/comp/TStyleButton2.h"
+#include "gui/comp/TStyleLabel.h"
 #include "gui/gcn/TImage.h"
 #include "screen/widgets/TStyleCircleBar.h"
 #include "screen/widgets/TStyleNumberBlock.h"
 
 #include <guichan/exception.hpp>
+
+#include <algorithm>
 
 namespace {
 
@@ -65,8 +68,10 @@ TNumberStatisticsFrame::TNumberStatisticsFrame(gcn::Container* parent, const std
         history.SetImageRedLarge(Picture("RedNumL.png"));
         history.SetImageGreenLarge(Picture("GrnNumL.png"));
         history.mCount = 76;
-        history.mGapAfterFirst = 10;
-        history.mColumnGap = -10;   // the rows overlap the pictures' empty rims
+        // The tiles stand apart in their rows and columns (overlapping, the rows read as one), and
+        // the rows begin below the large newest one, whatever the pictures' sizes.
+        history.mColumnGap = kHistoryGap;
+        history.mGapAfterFirst = std::max(10, HeightOf("BlkNumL.png") - HeightOf("BlkNum.png") + kHistoryGap);
         history.mTextOffsetX = 0;
         history.mTextOffsetY = 0;
         history.SetColumnMode(true);
@@ -86,6 +91,16 @@ TNumberStatisticsFrame::TNumberStatisticsFrame(gcn::Container* parent, const std
     }
     mpHotBlock = mpHot.get();
     mpColdBlock = mpCold.get();
+
+    // The line saying how many results the figures cover, in the room above the circle between the
+    // history and the hot numbers (at the window's corner it was cut to 200 pixels, over the screen's
+    // winning number).
+    if (mpInfoLabel != nullptr) {
+        const SDL_Rect at = NumStatsNarrow() ? SDL_Rect{230, 10, 550, 23} : SDL_Rect{200, 80, 680, 23};
+        mpInfoLabel->setPosition(at.x, at.y);
+        mpInfoLabel->setWidth(at.w);
+        mpInfoLabel->setAlignment(gcn::Graphics::CENTER);
+    }
 
     mpCloseArea = AddButton("btnCloseStatistics", "", kCloseArea.x, kCloseArea.y, kCloseArea.w, kCloseArea.h, nullptr,
                             "", kNumStatsWhite);
@@ -110,6 +125,12 @@ gcn::SDLTrueTypeFont* TNumberStatisticsFrame::Font(const std::string& file, int 
 {
     mFonts.push_back(stylecomp::OpenFont(file, size));
     return mFonts.back().get();
+}
+
+int TNumberStatisticsFrame::HeightOf(const std::string& name)
+{
+    const gcn::Image* picture = Picture(name);
+    return picture != nullptr ? picture->getHeight() : 0;
 }
 
 gcn::Image* TNumberStatisticsFrame::Picture(const std::string& name)

@@ -32,6 +32,8 @@ public:
     static constexpr SDL_Rect kCircleOtherWidths{391, 130, 400, 400};
     // The close area, in window coordinates.
     static constexpr SDL_Rect kCloseArea{813, 248, 154, 75};
+    // Between the history's tiles, across and down.
+    static constexpr int kHistoryGap = 2;
 
     ~TNumberStatisticsFrame() override;
 
@@ -54,6 +56,8 @@ protected:
 private:
     gcn::SDLTrueTypeFont* Font(const std::string& file, int size);
     gcn::Image* Picture(const std::string& name);
+    // The height of a picture of the image folder; 0 without it.
+    int HeightOf(const std::string& name);
     std::unique_ptr<TStyleNumberBlock> HotColdBlock(const SDL_Rect& area, int columns, const char* image, bool narrow);
 
     std::string mWindowPicture;

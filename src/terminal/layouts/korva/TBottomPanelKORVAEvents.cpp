@@ -119,9 +119,10 @@ void TBottomPanelKORVA::OnBetsClosed()
 
 void TBottomPanelKORVA::OnBetsGivenBack()
 {
-    // The bet meter keeps the last round's bet; a round whose bets went back had none.
+    // The bet and win meters keep the last round's; a round whose bets went back had neither.
     TBottomPanel::OnBetsGivenBack();
     mLastBetCredit = 0;
+    mLastWonCredit = 0;
 }
 
 // ---- the number and the wins --------------------------------------------------------------------------------

@@ -80,6 +80,7 @@ public:
     void SetCaptions() override {}
     // The bet and win the meters keep go too.
     void OnClearBetValueToDisplay() override;
+    void OnBetsGivenBack() override;
 
     // The panel's own slots, in this order.
     virtual void OnHideLastWinNumberInfo() {}
@@ -177,6 +178,9 @@ protected:
     static void SetTextIfChanged(TStyleLabel* label, const std::string& text);
     static void SetActiveIfChanged(TStyleButton2* button, bool active);
     static void SetVisibleIfChanged(gcn::Widget* widget, bool visible);
+    // The meters (on the parent, over this panel) show unless the station is locked or the
+    // statistics window, which they would lie over, is up.
+    bool MetersShown() const;
     void SetCellIfChanged(int row, const std::string& text, int textId);
 
     // ---- construction steps (TBottomPanelPALVIN.cpp) --------------------------------------------------
@@ -219,6 +223,7 @@ protected:
     std::unique_ptr<TStyleLights> mpLights;
     std::unique_ptr<TStyleTimeBar> mpTimeBar;
     std::unique_ptr<TStyleListBox> mpMetersList;
+    bool mMetersLocked = false;
     std::unique_ptr<TStyleNumberBar> mpBar;
     std::unique_ptr<TStatisticsFrame> mpStatistics;
     std::unique_ptr<TMessageBox> mpMessageBoxOwned;

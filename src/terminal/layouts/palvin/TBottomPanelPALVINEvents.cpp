@@ -33,6 +33,14 @@ void TBottomPanelPALVIN::OnClearBetValueToDisplay()
     mLastWonCredit = 0;
 }
 
+void TBottomPanelPALVIN::OnBetsGivenBack()
+{
+    // The bet and win meters keep the last round's; a round whose bets went back had neither.
+    TBottomPanel::OnBetsGivenBack();
+    mLastBetCredit = 0;
+    mLastWonCredit = 0;
+}
+
 void TBottomPanelPALVIN::OnBetsOpen()
 {
     if (mpLights) {
@@ -147,8 +155,9 @@ void TBottomPanelPALVIN::OnClientLock()
     setEnabled(false);
     if (mpBoard)
         mpBoard->setEnabled(false);
+    mMetersLocked = true;
     if (mpMetersList)
-        mpMetersList->setVisible(false);
+        mpMetersList->setVisible(MetersShown());
 }
 
 void TBottomPanelPALVIN::OnClientUnlock()
@@ -160,6 +169,7 @@ void TBottomPanelPALVIN::OnClientUnlock()
     setEnabled(true);
     if (mpBoard)
         mpBoard->setEnabled(true);
+    mMetersLocked = false;
     if (mpMetersList)
-        mpMetersList->setVisible(true);
+        mpMetersList->setVisible(MetersShown());
 }

@@ -25,6 +25,7 @@
 #include "gui/comp/TStyleTimeBar.h"
 #include "jackpot/TJackpotClient.h"
 #include "layouts/palvin/PalvinRules.h"
+#include "screen/panel/TStatisticsFrame.h"
 
 #include <cmath>
 
@@ -81,6 +82,8 @@ void TBottomPanelPALVIN::logic()
             RaiseLockOverlay(mpLockPanel.get());
         FrameStatus();
         FrameDevices();
+        // The credit, bet and win meters lay over the statistics window's caption and hot numbers.
+        SetVisibleIfChanged(mpMetersList.get(), MetersShown());
         FrameMeters();
         FrameButtons();
         if (mpJackpotBox)
@@ -88,6 +91,11 @@ void TBottomPanelPALVIN::logic()
         FrameChips();
     }
     TBottomPanel::logic();
+}
+
+bool TBottomPanelPALVIN::MetersShown() const
+{
+    return !mMetersLocked && !(mpStatistics && mpStatistics->isVisible());
 }
 
 void TBottomPanelPALVIN::FrameStatus()

@@ -84,9 +84,10 @@ void TBottomPanelQUENDO::OnClearBetValueToDisplay()
 
 void TBottomPanelQUENDO::OnBetsGivenBack()
 {
-    // The bet meter keeps the last round's bet; a round whose bets went back had none.
+    // The bet and win meters keep the last round's; a round whose bets went back had neither.
     TBottomPanel::OnBetsGivenBack();
     mLastBetCredit = 0;
+    mLastWinCredit = 0;
 }
 
 void TBottomPanelQUENDO::OnHideLastWinNumberInfo() { SendGameStart(); }

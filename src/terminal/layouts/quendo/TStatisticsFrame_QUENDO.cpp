@@ -98,12 +98,14 @@ TStatisticsFrame_QUENDO::TStatisticsFrame_QUENDO(gcn::Container* parent, const s
     mpHistoryBlock->mShowText = 0;
     tiles(*mpHistoryBlock, redSmall, greenSmall, blackSmall);
 
-    mpHotTitle = AddTextImageButton("", "Hot Numbers", 167, 493, 474, 102, 1729);
+    // Each title stands left of its five tiles (a title as wide as the row lay under the tiles), and
+    // the rows are as wide as their five tiles with their gaps (the fifth was cut).
+    mpHotTitle = AddTextImageButton("", "Hot Numbers", 167, 493, kHotColdTitleW, 102, 1729);
     mpHotTitle->SetActive(false);
-    mpHot = Block(309, 500, 319, 102, 1);
-    mpColdTitle = AddTextImageButton("", "Cold Numbers", 1275, 493, 474, 102, 1730);
+    mpHot = Block(309, 500, kHotColdRowW, 102, 1);
+    mpColdTitle = AddTextImageButton("", "Cold Numbers", 1275, 493, kHotColdTitleW, 102, 1730);
     mpColdTitle->SetActive(false);
-    mpCold = Block(1417, 500, 319, 102, 1);
+    mpCold = Block(1417, 500, kHotColdRowW, 102, 1);
     // The counts under the tiles in the station's TrueType font (the bitmap font writes numbers only).
     mpCountFont = stylecomp::OpenFont("AppFont.ttf", 20);
     for (TStyleNumberBlock* b : {mpHot.get(), mpCold.get()}) {

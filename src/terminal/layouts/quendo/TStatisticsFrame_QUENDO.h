@@ -39,6 +39,9 @@ public:
     static constexpr int kLastNumbersFirst = 34;
     static constexpr int kLastNumbersShown = 68;
     static constexpr int kHotColdShown = 5;
+    // A hot or cold title (left of its row) and a row of five 59-pixel tiles 7 apart.
+    static constexpr int kHotColdTitleW = 134;
+    static constexpr int kHotColdRowW = 5 * 59 + 4 * 7 + 7;
 
     TStatisticsFrame_QUENDO(gcn::Container* parent, const std::string& resourcePath, int x, int y, int width,
                             int height, int resultCount);

@@ -382,12 +382,14 @@ void TBottomPanelSIVRO::MakeNumberBar()
     mpNumbers->SetImageBlackLarge(Picture("BlkNumL.png"));
     mpNumbers->SetImageRedLarge(Picture("RedNumL.png"));
     mpNumbers->SetImageGreenLarge(Picture("GrnNumL.png"));
+    // The older numbers stand apart (overlapping, two of a colour read as one: "28 22 17" as
+    // "282217"): as many as the bar holds whole beside the newest.
     mpNumbers->SetGapAfterNewest(7);
-    mpNumbers->SetGap(-6);   // each older number overlaps the one before
+    mpNumbers->SetGap(kNumberBarGap);
     mpNumbers->SetTextOffset(0, 2);
     mpNumbers->SetVertical(false);
     mpNumbers->SetShift(10);
-    mpNumbers->SetCapacity(17);
+    mpNumbers->SetCapacity(kNumberBarNumbers);
     mpNumbers->SetTextColour(kSivroPaleYellow);
     mpNumberBar = mpNumbers.get();
     RefreshWinNumberHistory(true, true);

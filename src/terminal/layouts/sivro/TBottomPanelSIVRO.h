@@ -73,6 +73,10 @@ public:
     static constexpr int kJackpotPotRow = 4;
     static constexpr int kVersionX = 660;
     static constexpr int kVersionWidth = 610;
+    // The number bar (665 wide): the newest (56) and 7 after it, then the older 42-pixel tiles 3
+    // apart, each whole.
+    static constexpr int kNumberBarGap = 3;
+    static constexpr int kNumberBarNumbers = 1 + (665 - 56 - 7 + kNumberBarGap) / (42 + kNumberBarGap);
 
     TBottomPanelSIVRO(gcn::Container* parent, int x, int y, int width, int height);
     ~TBottomPanelSIVRO() override;

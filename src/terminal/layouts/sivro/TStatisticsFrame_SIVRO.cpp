@@ -23,14 +23,27 @@ int64_t SivroStatsParam(const char* key, int64_t fallback)
     return param != nullptr ? param->AsInt(static_cast<long>(fallback)) : fallback;
 }
 
+// Where the window's parts stand, by the screen's width. The history's tiles stand apart in their
+// grid (as wide as its columns, a gap between the rows), its height whole rows; the hot and the
+// cold numbers in two rows of five each, under their titles, inside the window; the line saying how
+// many results the figures cover under the circle.
 struct SivroStatsPlaces {
     int circleX, circleY, circleSize;
     int historyX, historyY, historyW, historyH, historyPerRow;
     int hotColdX, hotY, coldY, hotColdW;
+    int infoX, infoY, infoW;
 };
-constexpr SivroStatsPlaces kSmall{291, 97, 303, 41, 26, 97, 445, 3, 660, 75, 122, 212};
-constexpr SivroStatsPlaces kLarge{391, 130, 400, 57, 40, 127, 592, 4, 910, 112, 165, 240};
-constexpr int kHotColdHeight = 44;
+constexpr int kTileGap = 4;           // between the history's rows
+constexpr int kGapAfterNewest = 20;   // the large newest tile's room above the first row
+constexpr int kHotColdGap = 6;        // between the hot or cold tiles, across and down
+constexpr int kHotColdPerRow = 5;
+constexpr int kHotColdHeight = 2 * 44 + kHotColdGap;
+constexpr int kTitleHeight = 30;
+// 42-pixel tiles: 11 rows below the newest, 8 on the small screen.
+constexpr SivroStatsPlaces kSmall{291, 97, 303, 24, 20, 150, kGapAfterNewest + 8 * 46 + 42, 3, 640, 75, 235, 250,
+                                  200, 560, 500};
+constexpr SivroStatsPlaces kLarge{391, 130, 400, 40, 40, 200, kGapAfterNewest + 11 * 46 + 42, 4, 900, 112, 282, 250,
+                                  250, 612, 685};
 
 } // namespace
 
@@ -66,15 +79,25 @@ TStatisticsFrame_SIVRO::TStatisticsFrame_SIVRO(gcn::Container* parent, const std
     mpHistoryBlock->SetImageBlackLarge(Picture("BlkNumL.png"));
     mpHistoryBlock->SetImageRedLarge(Picture("RedNumL.png"));
     mpHistoryBlock->SetImageGreenLarge(Picture("GrnNumL.png"));
-    mpHistoryBlock->mGapAfterFirst = 13;
-    mpHistoryBlock->mColumnGap = -15;   // the tiles overlap
+    mpHistoryBlock->mGapAfterFirst = kGapAfterNewest;
+    mpHistoryBlock->mColumnGap = kTileGap;
+    mpHistoryBlock->mRowGap = kTileGap;
     mpHistoryBlock->mTextOffsetY = 2;
     mpHistoryBlock->SetColumnMode(true);
     mpHistoryBlock->mCount = kHistoryEntries;
     mpHistoryBlock->mTextColour = kSivroStatsText;
 
-    mpHot = HotColdBlock(at.hotColdX, at.hotY, at.hotColdW, "HotNum.png");
-    mpCold = HotColdBlock(at.hotColdX, at.coldY, at.hotColdW, "ColdNum.png");
+    // The titles the window opens with (its artwork writes none).
+    mpHotCaption = AddLabel("", at.hotColdX, at.hotY, at.hotColdW, kTitleHeight, kSivroStatsText);
+    mpColdCaption = AddLabel("", at.hotColdX, at.coldY, at.hotColdW, kTitleHeight, kSivroStatsText);
+    mpHot = HotColdBlock(at.hotColdX, at.hotY + kTitleHeight + 4, at.hotColdW, "HotNum.png");
+    mpCold = HotColdBlock(at.hotColdX, at.coldY + kTitleHeight + 4, at.hotColdW, "ColdNum.png");
+    if (mpInfoLabel != nullptr) {
+        mpInfoLabel->setPosition(at.infoX, at.infoY);
+        mpInfoLabel->setWidth(at.infoW);
+        mpInfoLabel->setAlignment(gcn::Graphics::CENTER);
+        mpInfoLabel->SetColor(kSivroStatsText);
+    }
     mpHotBlock = mpHot.get();
     mpColdBlock = mpCold.get();
 }
@@ -107,14 +130,16 @@ gcn::SDLTrueTypeFont* TStatisticsFrame_SIVRO::NewFont(int pointSize)
 
 std::unique_ptr<TStyleNumberBlock> TStatisticsFrame_SIVRO::HotColdBlock(int x, int y, int w, const char* picture)
 {
-    auto block = std::make_unique<TStyleNumberBlock>(this, x, y, w, kHotColdHeight, 1, NewFont(27));
+    // Two rows of five: the block wraps after count / columns tiles.
+    auto block = std::make_unique<TStyleNumberBlock>(this, x, y, w, kHotColdHeight, kHotColdEntries / kHotColdPerRow,
+                                                     NewFont(27));
     gcn::Image* tile = Picture(picture);
     block->SetImageBlack(tile);
     block->SetImageRed(tile);
     block->SetImageGreen(tile);
     block->SetImageDefault(Picture("EmptyNum.bmp"));
     block->mGapAfterFirst = 1;
-    block->mColumnGap = 2;
+    block->mColumnGap = kHotColdGap;
     block->mCount = kHotColdEntries;
     block->mTextColour = kSivroStatsText;
     block->SetColumnMode(false);

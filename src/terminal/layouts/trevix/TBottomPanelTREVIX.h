@@ -306,6 +306,10 @@ protected:
 
     // ---- second part and behaviour -----------------------------------------------------------------------
     std::vector<gcn::Widget*> mOnParent;   // labels this panel put on its parent
+    // Put away while a window covers the panel (the last games viewer, the statistics, the jackpot
+    // history), with whether each was shown.
+    bool mParentLabelsParked = false;
+    std::vector<bool> mParkedVisible;
     std::unique_ptr<TStyleImageList> mpLastWin;
     std::unique_ptr<TStyleImageList> mpLogo;
     std::unique_ptr<TVideoPanel> mpVideo;
@@ -385,6 +389,7 @@ public:
 protected:
     // Frame steps (main thread).
     void FrameStatus(int phase);
+    void ParkParentLabels(bool park);
     void FrameWheelChoice(int phase);
     void FrameDevices();
     void FrameMeters();

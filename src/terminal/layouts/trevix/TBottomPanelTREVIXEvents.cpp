@@ -506,9 +506,10 @@ void TBottomPanelTREVIX::OnBetsOpen()
 
 void TBottomPanelTREVIX::OnBetsGivenBack()
 {
-    // The bet meter keeps the last round's bet; a round whose bets went back had none.
+    // The bet and win meters keep the last round's; a round whose bets went back had neither.
     TBottomPanel::OnBetsGivenBack();
     mLastBetCredit = 0;
+    mLastWinCredit = 0;
 }
 
 void TBottomPanelTREVIX::ClearShownAmounts()

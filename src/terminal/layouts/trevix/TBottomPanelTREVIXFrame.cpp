@@ -22,9 +22,12 @@
 #include "gui/comp/TStyleOdoValueLabel.h"
 #include "gui/comp/TStyleRadioButton.h"
 #include "gui/comp/TStyleTimeBar.h"
+#include "layouts/trevix/TStatisticsFrame_TREVIX.h"
 #include "layouts/trevix/TrevixFrameRules.h"
 #include "screen/board/TBoardGraphics.h"
 #include "screen/board/TBoardPanel.h"
+#include "screen/panels/TJackpotHistoryPanel.h"
+#include "screen/panels/TLastGamesPanel.h"
 #include "screen/panels/TVideoControl2.h"
 #include "screen/panels/TVideoPanel.h"
 
@@ -93,6 +96,13 @@ void TBottomPanelTREVIX::logic()
     // Hidden here or above: nothing of the round, not even the children's steps.
     if (!stylecomp::IsVisibleInAll(this))
         return;
+    // The windows that cover the panel: the last games viewer, the statistics window and the
+    // jackpot history.
+    bool covered = false;
+    for (gcn::Widget* window : {static_cast<gcn::Widget*>(GetLastGamesPanel()), static_cast<gcn::Widget*>(mpStatistics.get()),
+                                static_cast<gcn::Widget*>(GetJackpotHistoryPanel())})
+        covered = covered || (window != nullptr && stylecomp::IsVisibleInAll(window));
+    ParkParentLabels(covered);
     // A panel whose construction stopped early shows nothing of the round.
     if (mpBoard && mpGameClient != nullptr) {
         MasterLinkClient* link = CurrentLink();

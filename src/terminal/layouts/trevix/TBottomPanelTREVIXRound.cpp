@@ -66,6 +66,27 @@ TStyleLabel* TBottomPanelTREVIX::ParentLabel(gcn::Container* parent, const std::
     return label;
 }
 
+void TBottomPanelTREVIX::ParkParentLabels(bool park)
+{
+    // The labels on the panel's parent lie over the panel and so over the windows in it: the live
+    // "TERMINAL 1" and the meters' captions showed through a past round's picture, the statistics
+    // and the jackpot history. They are put away while such a window is up and come back as they
+    // were.
+    if (park == mParentLabelsParked)
+        return;
+    mParentLabelsParked = park;
+    if (park) {
+        mParkedVisible.clear();
+        for (gcn::Widget* label : mOnParent) {
+            mParkedVisible.push_back(label->isVisible());
+            label->setVisible(false);
+        }
+        return;
+    }
+    for (size_t i = 0; i < mOnParent.size() && i < mParkedVisible.size(); ++i)
+        mOnParent[i]->setVisible(mParkedVisible[i]);
+}
+
 TStyleLabel* TBottomPanelTREVIX::GetMeterCaption(int row) const
 {
     return row >= 0 && row < 6 ? mMeterCaptions[static_cast<size_t>(row)] : nullptr;

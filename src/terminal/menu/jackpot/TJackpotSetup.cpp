@@ -36,6 +36,11 @@ constexpr int kSetOkMs = 1000;
 constexpr int kKeyNeededMs = 3500;
 constexpr int kSelectorWidth = 250;
 constexpr int kFromToWidth = 110;
+// The daily hours' selectors: between their arrows a box of 110 held "00:00" only in letters of a
+// few pixels. Each is 40 wider and their row starts 80 further left (nothing else stands there in
+// that mode), so it still ends where the others do.
+constexpr int kHoursWidth = 150;
+constexpr int kHoursShift = 2 * (kHoursWidth - kFromToWidth);
 constexpr int kSelectorHeight = 30;
 constexpr int kCaptionWidth = 130;
 constexpr int kToCaptionWidth = 30;
@@ -242,10 +247,14 @@ TJackpotSetup::TJackpotSetup(int level, gcn::Container* parent, int x, int y, in
         sel->SetWrapAround(false);
     }
 
-    mpExample1 = AddLabel("", 540, 520, 250, 23, kWhite);
-    mpExample2 = AddLabel("", 540, 540, 250, 23, kWhite);
-    mpExample1->setAlignment(gcn::Graphics::RIGHT);
-    mpExample2->setAlignment(gcn::Graphics::RIGHT);
+    // The example's lines end where they did; they begin 40 further left, where "example:  3  TO  5
+    // => one jackpot" lost its first letters, and shrink to their box in a longer language.
+    mpExample1 = AddLabel("", 500, 520, 290, 23, kWhite);
+    mpExample2 = AddLabel("", 500, 540, 290, 23, kWhite);
+    for (TStyleLabel* line : {mpExample1, mpExample2}) {
+        line->setAlignment(gcn::Graphics::RIGHT);
+        line->SetTextMode(TStyleLabel::SIZE_SHRINK);
+    }
     mpExample1->SetText(Text(1645, "example:  3  TO  5 => one jackpot"), 0);
     mpExample2->SetText(Text(1646, "game every 3 or 4 or 5 games."), 0);
 
@@ -254,7 +263,7 @@ TJackpotSetup::TJackpotSetup(int level, gcn::Container* parent, int x, int y, in
         TStyleSlider* sel = AddLevelSelector(s, to ? "_HOURS_TO" : "_HOURS_FROM", to ? "24:00" : "00:00",
                                              to ? "Hours to (" : "Hours from (",
                                              to ? Text(1604, "TO") : Text(1628, "Play Jackpot   FROM") + " (hour)",
-                                             to ? 650 : 410, 452, true);
+                                             to ? 650 - kHoursShift / 2 : 410 - kHoursShift, 452, true);
         AddOptions(*this, sel, to ? HoursToOptions() : HoursFromOptions());
         sel->SetWrapAround(false);
     }
@@ -293,9 +302,11 @@ TJackpotSetup::TJackpotSetup(int level, gcn::Container* parent, int x, int y, in
     double oneCredit = 0.0;
     if (const std::optional<int64_t> cents = CreditsToCents(1, denomination))
         oneCredit = static_cast<double>(*cents) / 100.0;
-    mpMinHint = AddLabel("Min value: " + MoneyTextOf(std::max(oneCredit, 1.0)) + " " + GetCurrency(), 82, 545, 140, 23,
+    // Centred under the value's field as before, 40 wider: "Min value: 1,00 EUR" was cut at both ends.
+    mpMinHint = AddLabel("Min value: " + MoneyTextOf(std::max(oneCredit, 1.0)) + " " + GetCurrency(), 62, 545, 180, 23,
                          kWhite);
     mpMinHint->setAlignment(gcn::Graphics::CENTER);
+    mpMinHint->SetTextMode(TStyleLabel::SIZE_SHRINK);
 
     mpExitButton->SetCaption(Text(1816, "Back"), 0);
     mpExitButton->setVisible(true);
@@ -382,7 +393,9 @@ TStyleSlider* TJackpotSetup::AddLevelSelector(Selector s, const std::string& suf
                                       kLevelParamMask, true);
     const bool fromTo = s == kEveryMax || s == kEveryMin || s == kHoursTo || s == kHoursFrom;
     const bool toRow = s == kEveryMax || s == kHoursTo;
-    TStyleSlider* sel = AddParamSelector(caption, param, x, y, fromTo ? kFromToWidth : kSelectorWidth, kSelectorHeight,
+    const bool hours = s == kHoursTo || s == kHoursFrom;
+    TStyleSlider* sel = AddParamSelector(caption, param, x, y,
+                                         hours ? kHoursWidth : (fromTo ? kFromToWidth : kSelectorWidth), kSelectorHeight,
                                          toRow ? kToCaptionWidth : kCaptionWidth, false, matchByValue);
     mSelectors[static_cast<size_t>(s)] = sel;
     return sel;

@@ -4,6 +4,8 @@
 
 #include <rapidxml/rapidxml.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace keyboard {
@@ -110,6 +112,47 @@ std::string ParseLayout(std::string text, LayoutDef& layout)
         layout.rows.push_back(std::move(row));
     }
     return {};
+}
+
+int WidestRowEnd(const LayoutDef& layout)
+{
+    int widest = 0;
+    for (const RowDef& row : layout.rows) {
+        int x = 2 * layout.margin;
+        for (const KeyDef& key : row.keys)
+            x += key.width + layout.horizontalSpacing;
+        widest = std::max(widest, x);
+    }
+    return widest;
+}
+
+LayoutDef FitToScreenWidth(const LayoutDef& layout, int screenWidth)
+{
+    const int controlWidth = static_cast<int>(std::lround(1.4f * static_cast<float>(layout.buttonWidth)));
+    const int rowsEnd = WidestRowEnd(layout);
+    if (screenWidth <= 0 || rowsEnd + controlWidth + layout.margin <= screenWidth)
+        return layout;
+    // Everything below scales by the same share, rounded down, so the sum stays within the screen.
+    const double share = static_cast<double>(screenWidth) /
+                         static_cast<double>(rowsEnd + layout.buttonWidth + controlWidth + layout.margin);
+    auto scaled = [share](int value) { return value > 0 ? std::max(1, static_cast<int>(value * share)) : value; };
+    auto font = [share](int size, int least) {
+        return std::min(size, std::max(least, static_cast<int>(std::lround(size * share))));
+    };
+    LayoutDef fitted = layout;
+    fitted.buttonWidth = scaled(layout.buttonWidth);
+    fitted.buttonHeight = scaled(layout.buttonHeight);
+    fitted.verticalSpacing = scaled(layout.verticalSpacing);
+    fitted.horizontalSpacing = scaled(layout.horizontalSpacing);
+    fitted.margin = scaled(layout.margin);
+    fitted.fontLarge = font(layout.fontLarge, kLeastLargeFont);
+    fitted.fontSmall = font(layout.fontSmall, kLeastSmallFont);
+    for (RowDef& row : fitted.rows) {
+        row.height = scaled(row.height);
+        for (KeyDef& key : row.keys)
+            key.width = scaled(key.width);
+    }
+    return fitted;
 }
 
 } // namespace keyboard

@@ -51,4 +51,18 @@ struct LayoutDef {
 inline constexpr const char* kNoRootElement = "no keyboard element";
 std::string ParseLayout(std::string text, LayoutDef& layout);
 
+// The right end of the layout's widest row as the keyboard lays its keys out (from twice the
+// margin, each key followed by its gap).
+int WidestRowEnd(const LayoutDef& layout);
+
+// The layout for a screen of that width. A layout whose widest row ends left of the control keys
+// (round(1.4 x buttonWidth) wide, a margin from the right edge) is returned as it is. A layout made
+// for a wider screen would run off the edge, under the control keys: then every width, height, gap
+// and the margin shrink in one proportion, so that the rows, a key's width of room for the console
+// key and the control keys fit, and the fonts with them, down to kLeastLargeFont and
+// kLeastSmallFont (the letters a person still reads on a key).
+inline constexpr int kLeastLargeFont = 14;
+inline constexpr int kLeastSmallFont = 11;
+LayoutDef FitToScreenWidth(const LayoutDef& layout, int screenWidth);
+
 } // namespace keyboard

@@ -70,6 +70,12 @@ int TKeyboard::ScreenHeight() const
     return param != nullptr ? static_cast<int>(param->AsInt(mScreenHeight)) : mScreenHeight;
 }
 
+int TKeyboard::ScreenWidth() const
+{
+    wsfwk_sdl2::TAppParam* param = gApplication != nullptr ? gApplication->GetParam("ScreenW", 15) : nullptr;
+    return param != nullptr ? static_cast<int>(param->AsInt(getWidth())) : getWidth();
+}
+
 bool TKeyboard::Load()
 {
     SDL_Renderer* renderer = GetGuiRenderer();
@@ -107,6 +113,14 @@ bool TKeyboard::Load()
         Logf(LOG_WARN, 0, "On-screen keyboard: %s: %s; the keyboard stays off", path.c_str(), problem.c_str());
         return true;
     }
+    // A layout drawn for a wider screen than this one is shrunk to it (its right end would be off
+    // the screen, under the control keys).
+    const int screenW = ScreenWidth();
+    const int naturalEnd = keyboard::WidestRowEnd(layout);
+    layout = keyboard::FitToScreenWidth(layout, screenW);
+    if (const int fittedEnd = keyboard::WidestRowEnd(layout); fittedEnd != naturalEnd)
+        Logf(LOG_INFO, 0, "On-screen keyboard: its rows of %d pixels shrunk to %d for a screen %d wide", naturalEnd,
+             fittedEnd, screenW);
 
     if (TTF_WasInit() == 0 && TTF_Init() != 0) {
         Logf(LOG_WARN, 0, "On-screen keyboard: TTF_Init: %s; the keyboard stays off", TTF_GetError());

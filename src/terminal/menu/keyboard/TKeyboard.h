@@ -2,9 +2,11 @@
 // The operator menu's touch keyboard: a strip as wide as the screen that slides in at the bottom
 // (or, once the operator moved it, the top) edge so that the setup panels' fields can be filled in
 // on a touch screen. Its keys, glyphs, sizes and codes come from "KeyboardLayout.xml" in the
-// resource directory. A touched key goes into the application's ordinary event path as an SDL
-// key-down event, and as a key-up when the finger lifts or slides off, so the focused text field
-// gets it like a key of a real keyboard; the events carry the on-screen keyboard's mark, which
+// resource directory, shrunk in one proportion on a screen narrower than the layout was drawn for
+// (keyboard::FitToScreenWidth), so that every key stays on it. A touched key goes into the
+// application's ordinary event path as an SDL key-down event, and as a key-up when the finger
+// lifts or slides off, so the focused text field gets it like a key of a real keyboard; the
+// events carry the on-screen keyboard's mark, which
 // keeps the station's own service keys (Escape, the F-keys) out of its reach. Every key is also
 // posted as "screenKeyboardKeyPressed" or "screenKeyboardKeyReleased" to every queue. Shift, Caps
 // Lock, Ctrl, Alt, AltGr, Windows and Fn latch. Three control keys sit at the right: move to the
@@ -120,6 +122,8 @@ private:
     void TurnAround(int from, int to);
     void SwapStep();
     int ScreenHeight() const;
+    // "ScreenW", else the width the keyboard was made with.
+    int ScreenWidth() const;
     void SetModifierLook();
 
     KeyboardResources mResources;

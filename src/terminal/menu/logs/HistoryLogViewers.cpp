@@ -21,6 +21,26 @@ namespace {
 constexpr int kJackpotGridHeight = 430;
 constexpr int kClientsGridY = 485;
 constexpr int kClientsGridHeight = 280;
+// Below the stations' grid: the gap and the row buttons (at the viewer's height less 62).
+constexpr int kClientsGridFoot = 95;
+
+struct JackpotGrids {
+    int levelsHeight;
+    int clientsY;
+    int clientsHeight;
+};
+
+// The two grids of a viewer of that height: 430 and 280 where it holds them (a full screen's
+// viewer), in that proportion where it is lower (604 on a 768-line screen, where the stations'
+// grid lay below the screen's edge).
+JackpotGrids JackpotGridsFor(int viewerHeight)
+{
+    const int room = viewerHeight - kClientsGridFoot - (kClientsGridY - kJackpotGridHeight);
+    if (room >= kJackpotGridHeight + kClientsGridHeight)
+        return {kJackpotGridHeight, kClientsGridY, kClientsGridHeight};
+    const int levels = room * kJackpotGridHeight / (kJackpotGridHeight + kClientsGridHeight);
+    return {levels, kClientsGridY - kJackpotGridHeight + levels, room - levels};
+}
 constexpr int kHistoryLeft = gcn::Graphics::LEFT;
 constexpr int kHistoryRight = gcn::Graphics::RIGHT;
 
@@ -60,7 +80,8 @@ TJackpotHistoryLog::TJackpotHistoryLog(gcn::Container* parent, int x, int y, int
     mpTitle->SetText(Text(942, "Jackpot History Log"), 0);
     mpFilterSelector->setVisible(false);
 
-    mpGrid->SetHeight(kJackpotGridHeight);
+    const JackpotGrids grids = JackpotGridsFor(height);
+    mpGrid->SetHeight(grids.levelsHeight);
     mpGrid->AddSimpleColumn("Last Change", "LAST_UPDATE_STR", 180, kHistoryLeft, false);
     mpGrid->AddSimpleColumn("Jackpot Id", "JACKPOT_ID", 192, kHistoryLeft, false);
     mpGrid->AddSimpleColumn("Pot Value[money]", "POT_VALUE_MONEY", 132, kHistoryRight, true);
@@ -78,8 +99,9 @@ TJackpotHistoryLog::TJackpotHistoryLog(gcn::Container* parent, int x, int y, int
 
     mpClientsDataSet = std::make_unique<TDBDataSet>();
     mpClientsDataSet->SetManager(mpDataSet->GetManager());
+    // As wide as the grid above it, which starts 6 in: the panel's full width ran 6 pixels past its edge.
     mpClientsGrid = std::make_unique<TDBGrid>(this, mpClientsDataSet.get(), kHeaderHeight, kRowHeight, 6,
-                                              kClientsGridY, width, kClientsGridHeight, mpFont.get());
+                                              grids.clientsY, width - 6, grids.clientsHeight, mpFont.get());
     mpClientsGrid->AddSimpleColumn("Last Change", "LAST_UPDATE_STR", 180, kHistoryLeft, false);
     mpClientsGrid->AddSimpleColumn("Client", "CLIENT_IP", 192, kHistoryLeft, false);
     mpClientsGrid->AddSimpleColumn("Jackpot Id", "JACKPOT_ID", 240, kHistoryLeft, false);
@@ -186,6 +208,7 @@ TGamesLogPanel::TGamesLogPanel(gcn::Container* parent, int x, int y, int width, 
     mpTitle->SetText(Text(924, "Old games log"), 0);
     for (const GamesColumn& c : kGamesColumns)
         mpGrid->AddSimpleColumn(Text(c.message, c.caption), c.field, c.width, kHistoryLeft, false);
+    ShowWholeTextOf(static_cast<int>(std::size(kGamesColumns)) - 1);
     mFilter = 0;
     for (const WheelItem& item : kWheelItems)
         mpFilterSelector->AddItem(item.caption, item.value, item.id);

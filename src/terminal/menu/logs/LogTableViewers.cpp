@@ -77,6 +77,7 @@ TLogTableViewer::TLogTableViewer(gcn::Container* parent, int x, int y, int width
     mpGrid->AddSimpleColumn(Text(801, "Time"), "LOG_TIME", 180, 0, false);
     mpGrid->AddSimpleColumn(Text(807, "Client"), "CLIENT", 102, 0, false);
     mpGrid->AddSimpleColumn(Text(808, "Message"), "LOG_MESSAGE", -1, 0, false);
+    ShowWholeTextOf(2);
 }
 
 std::string TLogTableViewer::TitleText() const

@@ -178,6 +178,7 @@ TParamLogPanel::TParamLogPanel(gcn::Container* parent, int x, int y, int width, 
     mpGrid->AddSimpleColumn(Text(801, "Time"), "OP_TIME", 180, 0, false);
     mpGrid->AddSimpleColumn(Text(807, "Client"), "CLIENT", 102, 0, false);
     mpGrid->AddSimpleColumn(Text(808, "Message"), "P_MESSAGE", -1, 0, false);
+    ShowWholeTextOf(2);
 }
 
 std::string TParamLogPanel::TitleText() const
@@ -273,11 +274,19 @@ std::string TMoneyLogPanel::TitleText() const
 
 std::string TMoneyLogPanel::TransactionTypeSql()
 {
+    // A pay-in a command of the queue booked (a back office's) is named by the command's sender:
+    // it is attendant money as a key's pay-in is, and no key was there.
     return " case MONETARY.MON_OPERATION_TYPE"
            "  when 'IN' then"
+           "            case"
+           "            when PAYIN_Q.CMD_FROM is not null then 'PayIN ' || replace(PAYIN_Q.CMD_FROM, '_', ' ') ||"
+           "                 case MONETARY.MON_C_ID when 1001 then ' Restricted' when 1002 then ' Cashable'"
+           "                      when 1009 then ' Non-Restricted' else '' end"
+           "            else"
            "            case " +
            MoneyKindLines(true) +
            "            else MONETARY.MON_OPERATION_TYPE"
+           "            end"
            "            end"
            "  when 'OUT' then "
            "            case " +
@@ -316,7 +325,10 @@ int TMoneyLogPanel::BuildQuery(bool /*forced*/)
                       "                else replace(MONETARY.CLIENT_IP, '_', ' ')"
                       "       end as STATION"
                       " from MONETARY"
-                      " left outer join MONETARY_CONVERSION on MONETARY.MON_C_ID=MONETARY_CONVERSION.MON_C_ID";
+                      " left outer join MONETARY_CONVERSION on MONETARY.MON_C_ID=MONETARY_CONVERSION.MON_C_ID"
+                      " left outer join COMMAND_EXECUTIONS PAYIN_E on PAYIN_E.SETTLE_MON_ID=MONETARY.MON_ID"
+                      " left outer join COMMAND_QUEUE PAYIN_Q on PAYIN_Q.CMD_ID=PAYIN_E.CMD_ID and "
+                      "PAYIN_Q.CMD_NAME='PAYIN'";
     std::vector<TDBDataSet::Param> values;
     if (mFilter == 0) {
         sql += " where MONETARY.CLIENT_IP = ?";

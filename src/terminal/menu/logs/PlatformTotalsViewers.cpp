@@ -25,6 +25,10 @@ struct PeriodColumn {
     const char* field;
     int width;            // -1: the rest
     bool money;
+    // The header's second line: the column it is a part of, so that an auditor adds the parts of
+    // one figure and not a part to its whole. The bills, coins, tickets and Electronic In (Out)
+    // make up the Total Payin (Payout); Attendant In (Out) is the key's part of Electronic In (Out).
+    const char* partOf = "";
 };
 
 const PeriodColumn kPeriodPage1[] = {
@@ -39,20 +43,20 @@ const PeriodColumn kPeriodPage1[] = {
 };
 const PeriodColumn kPeriodPage2[] = {
     {822, "Date", "RES_OP_DATE", 102, false},
-    {0, "Bill In", "RES_BILL_IN", 140, true},
-    {0, "Bill Out", "RES_BILL_OUT", 140, true},
-    {0, "Coin In", "RES_COIN_IN", 140, true},
-    {0, "Coin Out", "RES_COIN_OUT", 140, true},
-    {0, "Attendant In", "RES_ATTENDANT_IN", 140, true},
-    {0, "Attendant Out", "RES_ATTENDANT_OUT", 140, true},
+    {0, "Bill In", "RES_BILL_IN", 140, true, "of Total Payin"},
+    {0, "Bill Out", "RES_BILL_OUT", 140, true, "of Total Payout"},
+    {0, "Coin In", "RES_COIN_IN", 140, true, "of Total Payin"},
+    {0, "Coin Out", "RES_COIN_OUT", 140, true, "of Total Payout"},
+    {0, "Attendant In", "RES_ATTENDANT_IN", 140, true, "of Electronic In"},
+    {0, "Attendant Out", "RES_ATTENDANT_OUT", 140, true, "of Electronic Out"},
     {0, "Jackpots Out", "RES_JACKPOTS_OUT", -1, true},
 };
 const PeriodColumn kPeriodPage3[] = {
     {822, "Date", "RES_OP_DATE", 102, false},
-    {0, "Ticket In", "RES_TICKET_IN", 240, true},
-    {0, "Ticket Out", "RES_TICKET_OUT", 240, true},
-    {0, "Electronic In", "RES_ELECTRONIC_IN", 240, true},
-    {0, "Electronic Out", "RES_ELECTRONIC_OUT", -1, true},
+    {0, "Ticket In", "RES_TICKET_IN", 240, true, "of Total Payin"},
+    {0, "Ticket Out", "RES_TICKET_OUT", 240, true, "of Total Payout"},
+    {0, "Electronic In", "RES_ELECTRONIC_IN", 240, true, "of Total Payin"},
+    {0, "Electronic Out", "RES_ELECTRONIC_OUT", -1, true, "of Total Payout"},
 };
 
 const char* const kPeriodSelectList = "select RES_OP_DATE, RES_BET, RES_WIN, RES_IN, RES_OUT, RES_PROFIT, "
@@ -87,8 +91,8 @@ void AddPeriodColumns(TDBGrid* grid, const PeriodColumn (&columns)[N], const std
 {
     int number = 0;
     for (const PeriodColumn& c : columns) {
-        grid->AddSimpleColumn(c.message != 0 ? text(c.message, c.header) : std::string(c.header), c.field, c.width,
-                              c.field == std::string("RES_OP_DATE") ? kPeriodLeft : kPeriodRight, c.money);
+        grid->AddColumn(c.message != 0 ? text(c.message, c.header) : std::string(c.header), c.partOf, c.field, c.width,
+                        c.field == std::string("RES_OP_DATE") ? kPeriodLeft : kPeriodRight, c.money);
         ++number;
         // The procedures give the percentages as texts with two decimals ("132.26"): shown with the
         // decimal separator of the money beside them, as the totals of the stations show them.

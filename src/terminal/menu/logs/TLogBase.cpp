@@ -100,6 +100,10 @@ TLogBase::TLogBase(gcn::Container* parent, int x, int y, int width, int height)
 
     mpTitle = AddLabel("LOG SHOW ", 25, 25, width - 50, 23, kLogWhite);
     mpTitle->setAlignment(gcn::Graphics::CENTER);
+    // A title with its filter and key ("... [ Showing ALL PARAMETER CHANGES ... ] - press [ PAY ]
+    // ...") is wider than a small screen's viewer: shrunk to the line, it reads whole, where a
+    // centred text wider than its box lost both ends.
+    mpTitle->SetTextMode(TStyleLabel::SIZE_SHRINK);
 
     mpDataSet = std::make_unique<TDBDataSet>();
     TDBManager* manager = LogViewerManager();
@@ -448,7 +452,42 @@ void TLogBase::logic()
         mFilter = mpFilterSelector->GetSelectedId();
         RefreshLog(false);
     }
+    UpdateWholeLine();
     TMenuPanelBase::logic();
+}
+
+void TLogBase::ShowWholeTextOf(int column)
+{
+    mWholeColumn = column;
+    if (mpWholeLine != nullptr)
+        return;
+    // Between the grid's foot and the row buttons: two lines of the grid's font.
+    const int top = mpGrid->getY() + mpGrid->getHeight() + 2;
+    const int foot = getHeight() - 62 - 2;
+    mpWholeLine = AddLabel("", 10, top, getWidth() - 20, std::max(0, foot - top), kLogWhite);
+    mpWholeLine->setFont(mpFont.get());
+    mpWholeLine->setAlignment(gcn::Graphics::LEFT);
+    mpWholeLine->SetWordWrap(true);
+}
+
+void TLogBase::UpdateWholeLine()
+{
+    if (mWholeColumn < 0 || mpWholeLine == nullptr)
+        return;
+    const TDBGrid* grid = GetGrid(mCurrentGrid);
+    if (grid == nullptr || mWholeColumn >= static_cast<int>(grid->GetColumns().size()))
+        return;
+    // Worked out again only when the selection, the rows or the column's width changed.
+    const WholeFrom from{grid, grid->GetSelectedRow(), mSettled.load(),
+                         grid->GetColumns()[static_cast<size_t>(mWholeColumn)].width};
+    if (from == mWholeFrom)
+        return;
+    mWholeFrom = from;
+    std::string text = from.row >= 0 ? grid->GetCellText(from.row, mWholeColumn) : std::string();
+    if (mpFont != nullptr && mpFont->getWidth(text) + TDBGrid::kCellPad <= from.width)
+        text.clear();
+    if (text != mpWholeLine->getCaption())
+        mpWholeLine->SetText(text, 0);
 }
 
 void TLogBase::StepFilter()

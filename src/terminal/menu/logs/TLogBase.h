@@ -93,6 +93,8 @@ public:
     // ---- inspection
     TStyleLabel* GetTitle() const { return mpTitle; }
     TStyleLabel* GetDateLabel() const { return mpDateLabel; }
+    // The line under the grid with the selected row's message whole (empty while it fits its cell).
+    TStyleLabel* GetWholeLine() const { return mpWholeLine; }
     TDBDataSet* GetDataSet() const { return mpDataSet.get(); }
     TDBGrid* GetGrid(int page) const
     {
@@ -117,6 +119,10 @@ protected:
     // The next item of the selector after the current filter's, wrapping; selected and refreshed.
     void StepFilter();
     bool IsShownOnScreen() const;
+    // The selected row's text of that column (0-based), the message, shown whole on two lines
+    // under the grid when its cell is too narrow for it (a long message, cut at the viewer's right
+    // edge, above all on a small screen's viewer).
+    void ShowWholeTextOf(int column);
 
     // Declared first: the grids and the selector use them until they are gone.
     std::unique_ptr<gcn::SDLTrueTypeFont> mpFont;
@@ -143,11 +149,23 @@ protected:
     int mGridCount = 1;
     bool mShowWaitMessage = true;
     TStyleLabel* mpDateLabel = nullptr;
+    TStyleLabel* mpWholeLine = nullptr;
     // "btnPay" steps the filter as "btnHelp" does.
     bool mPayStepsFilter = false;
 
 private:
     struct Life;
+    // The whole line's column (-1: none) and what it was last worked out from.
+    int mWholeColumn = -1;
+    struct WholeFrom {
+        const TDBGrid* grid = nullptr;
+        int64_t row = -1;
+        uint64_t settled = 0;
+        int width = 0;
+        bool operator==(const WholeFrom&) const = default;
+    };
+    WholeFrom mWholeFrom;
+    void UpdateWholeLine();
     // Draw thread: the refresh of that number came in (0), failed (-1) or was superseded.
     void RefreshDone(uint64_t number, int status);
     // Main thread: the refresh of that number has not answered within the bound.

@@ -57,7 +57,9 @@ const std::vector<std::vector<TotalsColumn>>& TotalsPages()
         {
             {"Attendant In", "", "RES_ADMIN_KEY_IN", 210, true},
             {"Attendant Out", "Handpay", "RES_HANDPAY", 210, true},
-            {"Attendant Out", "Player Initiated Handpay", "RES_ATTENDANT_PAID_CANCELLED", 210, true},
+            // The handpays of cashed-out credit (all but the wins paid by hand): the player's cash-out
+            // the station could not pay and the attendant's own payout from the menu alike.
+            {"Attendant Out", "Cashout Handpay", "RES_ATTENDANT_PAID_CANCELLED", 210, true},
             {"Total Restricted Bets", "", "RES_TOTAL_RES_BETS", 210, true},
             {"Total NonRestricted Bets", "", "RES_TOTAL_NONRES_BETS", -1, true},
         },

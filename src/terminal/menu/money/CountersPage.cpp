@@ -70,19 +70,59 @@ int32_t ShownGroup(int32_t keyCounterId)
 
 int32_t ResetGroup(int32_t keyCounterId) { return GroupOfKnownId(keyCounterId); }
 
+std::string ResetCaption(const ResetTime& time, const std::string& lastResetCaption)
+{
+    const bool neverReset = time.kind == ResetTime::Kind::CountingSince || time.kind == ResetTime::Kind::NothingCounted;
+    return neverReset ? std::string(kCountingSince) : lastResetCaption;
+}
+
+std::string ResetValue(const ResetTime& time, const std::string& notKnown)
+{
+    switch (time.kind) {
+    case ResetTime::Kind::ResetAt:
+    case ResetTime::Kind::CountingSince: return time.at;
+    case ResetTime::Kind::NothingCounted: return "NOW";
+    default: return notKnown;
+    }
+}
+
+ResetTime ReadResetTime(TGameDBSrv* provider, const std::string& client, int32_t group)
+{
+    ResetTime time;
+    if (provider == nullptr)
+        return time;
+    // A reset stamps the four meters of the group in one transaction: the Win meter's time is the
+    // group's. A meter never reset has no counting-from time (-5).
+    constexpr int64_t kNoRow = std::numeric_limits<int64_t>::min();
+    int64_t value = kNoRow;
+    std::string from;
+    const int r = provider->GetCounter(client, group + Block::WIN - Block::IN, &value, &from);
+    if (r == 0 && value != kNoRow && !from.empty()) {
+        time.kind = ResetTime::Kind::ResetAt;
+        time.at = from.substr(0, 16);
+        return time;
+    }
+    if (r != 0 && r != -5)
+        return time;
+    std::string began;
+    const int b = provider->GetCountingBegan(client, group, group + 3, &began);
+    if (b == 0 && !began.empty()) {
+        time.kind = ResetTime::Kind::CountingSince;
+        time.at = began.substr(0, 16);
+    } else if (b == -5) {
+        time.kind = ResetTime::Kind::NothingCounted;
+    }
+    return time;
+}
+
 Figures ReadFigures(TGameDBSrv* provider, TCounterSystem* counters, int32_t keyCounterId,
                     const std::string& station)
 {
     Figures f;
     const int32_t group = ShownGroup(keyCounterId);
     if (counters != nullptr)
-        FillBlock(f.station, group, [&](int32_t id, int64_t& v, bool withText) {
-            std::string text;
-            const int r = counters->ReadCounter(id, &v, withText ? &text : nullptr, true, 0);
-            if (withText && r == 0) {
-                f.countingFrom = text;
-                f.countingFromKnown = true;
-            }
+        FillBlock(f.station, group, [&](int32_t id, int64_t& v, bool) {
+            const int r = counters->ReadCounter(id, &v, nullptr, true, 0);
             return r == 0 && v >= 0;
         });
     ReadOpening(provider, station, group, f.station);
@@ -98,13 +138,8 @@ Figures ReadFigures(TGameDBSrv* provider, TCounterSystem* counters, int32_t keyC
             v = value == kNoRow ? 0 : value;   // a meter without a row was never counted
             return true;
         });
-        // A group never reset counts since its counting began.
-        if (f.countingFromKnown && f.countingFrom.empty()) {
-            std::string began;
-            if (provider->GetCountingBegan(station, group, group + 3, &began) == 0)
-                f.countingFrom = began;
-        }
     }
+    f.reset = ReadResetTime(provider, station, group);
     return f;
 }
 

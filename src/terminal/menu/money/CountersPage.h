@@ -45,14 +45,36 @@ inline constexpr const char* kProfitKnownAfterReset = "profit known after the ne
 // into the block. DB thread, inside a task.
 void ReadOpening(TGameDBSrv* provider, const std::string& client, int32_t group, Block& block);
 
+// Since when a client's group of four meters counts, as every page that shows it says it: the
+// time of its last reset (the counting-from time of its Win meter), or for a group never reset the
+// time its first meter began counting.
+struct ResetTime {
+    enum class Kind {
+        NotKnown,         // the read failed
+        ResetAt,          // at: the group's last reset
+        CountingSince,    // at: never reset, counting since then
+        NothingCounted,   // never reset and no meter of the group counted yet: it begins now
+    };
+    Kind kind = Kind::NotKnown;
+    std::string at;   // "2026-12-25 18:22"
+};
+
+// What a page writes before the time: "Last reset at:" (message 719, the caption given) for a
+// group reset, "Counting since:" for one never reset.
+inline constexpr const char* kCountingSince = "Counting since:";
+std::string ResetCaption(const ResetTime& time, const std::string& lastResetCaption);
+// The time as a page writes it: the minute, "NOW" for a group that has counted nothing yet, the
+// text given for a time not known.
+std::string ResetValue(const ResetTime& time, const std::string& notKnown);
+
+// Reads since when the group starting at group counts for the client. DB thread, inside a task.
+ResetTime ReadResetTime(TGameDBSrv* provider, const std::string& client, int32_t group);
+
 struct Figures {
     Block station;
     Block machine;
-    // When the station's group last began counting: the counting-from text of its Win meter (its
-    // last reset), or for a group never reset the time its counting began; "" when neither is
-    // known (the group has counted nothing yet).
-    std::string countingFrom;
-    bool countingFromKnown = false;
+    // Since when the station's group counts.
+    ResetTime reset;
 };
 
 // Reads the page's figures: the balances 10..15, the group of the key counter id and its opening

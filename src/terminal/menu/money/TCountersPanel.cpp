@@ -25,6 +25,7 @@
 #include <guichan/actionevent.hpp>
 #include <guichan/graphics.hpp>
 
+#include <algorithm>
 #include <ctime>
 
 namespace {
@@ -208,13 +209,8 @@ void TCountersPanel::ShowFigures(const counterspage::Figures& figures)
         for (int row = Block::IN; row <= Block::WIN; ++row)
             labels[row]->SetText(block.known[row] ? Money(block.value[row]) : std::string(kUnknown), 0);
     }
-    std::string text = menushell::MenuText(719, "Last reset at:") + " ";
-    if (!figures.countingFromKnown && !figures.station.known[Block::WIN])
-        text += kUnknown;
-    else if (figures.countingFrom.substr(0, 16).empty())
-        text += " NOW ";
-    else
-        text += figures.countingFrom.substr(0, 16);
+    std::string text = counterspage::ResetCaption(figures.reset, menushell::MenuText(719, "Last reset at:")) + " " +
+                       counterspage::ResetValue(figures.reset, kUnknown);
     // The reason a profit shows "not known", under the figures.
     if (figures.station.openingNotKept || figures.machine.openingNotKept)
         text += std::string(" - ") + counterspage::kProfitKnownAfterReset;
@@ -350,7 +346,28 @@ void TCountersPanel::StartReset()
             return cleared;
         },
         counterspage::ClearedFigures{{-1, -1, -1, -1}});
+    mResetStartedAt = MyUtils::GetTicks64();
+    mResetWaitsForDb = false;
     TakeReset();
+}
+
+void TCountersPanel::ShowResetWaitsForDatabase()
+{
+    auto* db = dynamic_cast<TDBManager*>(GetModule(&Shared::dbManager));
+    const uint64_t now = MyUtils::GetTicks64();
+    const bool unanswered = db == nullptr || !db->IsConnected() || now - mResetStartedAt >= kResetAnswerMs;
+    if (!unanswered)
+        return;
+    if (!mResetWaitsForDb) {
+        // Nothing is lost: the reset is made once the database answers, and the page shows it then.
+        Logf(LOG_OPERATOR | LOG_WARN, 0, "Periodic counters of counter id %d: reset waits for the database; asked by %s",
+             mKeyCounterId, mResetBy.c_str());
+        mResetWaitsForDb = true;
+    } else if (now - mResetWaitShownAt < static_cast<uint64_t>(kFillMessageMs)) {
+        return;
+    }
+    mResetWaitShownAt = now;
+    ShowMessage("", kResetWaitsDbLine1, kResetWaitsDbLine2, kFillMessageMs);
 }
 
 void TCountersPanel::TakeReset()
@@ -358,10 +375,13 @@ void TCountersPanel::TakeReset()
     if (!mReset)
         return;
     const TaskOutcome outcome = mReset->Outcome();
-    if (outcome == TaskOutcome::NotKnownYet)
+    if (outcome == TaskOutcome::NotKnownYet) {
+        ShowResetWaitsForDatabase();
         return;
+    }
     const counterspage::ClearedFigures cleared = mReset->Value();
     mReset.reset();
+    mResetWaitsForDb = false;
     if (outcome == TaskOutcome::Committed) {
         // The figures first: the operator activity log's column shows the start of a line, and the
         // figures an auditor looks for must be in it.
@@ -396,13 +416,21 @@ void TCountersPanel::action(const gcn::ActionEvent& event)
     if (id == "btnHelp") {
         Hide();
         if (mpTotalsLog == nullptr) {
+            // The log covers the screen as the menu's own totals do: a menu drawn as a window in
+            // the middle of a smaller screen (820 wide at 102 on a 1024x768 one) would cut it, so
+            // there it lies in the menu's parent, at most the screen's size.
             auto* area = dynamic_cast<gcn::Container*>(getParent());
+            if (area != nullptr && area->getParent() != nullptr && area->getWidth() < area->getParent()->getWidth())
+                area = dynamic_cast<gcn::Container*>(area->getParent());
+            const int screenWidth = static_cast<int>(CountersParamInt("ScreenW", 0));
+            const int screenHeight = static_cast<int>(CountersParamInt("ScreenH", 0));
             int lx = 0, ly = 0;
-            if (CountersParamInt("ScreenW", 0) == 1920) {
+            if (screenWidth == 1920) {
                 lx = 320;
                 ly = LayoutVariant == kCountersQuendo ? 8 : 28;
             }
-            mpTotalsLog = std::make_unique<TTotalsAllLog>(area, lx, ly, 1280, 1024);
+            mpTotalsLog = std::make_unique<TTotalsAllLog>(area, lx, ly, screenWidth > 0 ? std::min(1280, screenWidth) : 1280,
+                                                          screenHeight > 0 ? std::min(1024, screenHeight) : 1024);
         }
         if (mpTotalsTask == nullptr && gApplication != nullptr) {
             auto* task = new wsfwk_sdl2::TtthMember<TCountersPanel, void>(

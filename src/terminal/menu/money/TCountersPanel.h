@@ -109,6 +109,12 @@ public:
     bool IsResetWaiting() const { return mResetWaiting; }
     static constexpr const char* kResetWaitsLine1 = "A round is in play:";
     static constexpr const char* kResetWaitsLine2 = "the reset waits until it settles.";
+    // A reset under way that the database has not answered yet (it is made once it answers).
+    bool IsResetWaitingForDatabase() const { return mResetWaitsForDb; }
+    static constexpr const char* kResetWaitsDbLine1 = "No answer from the database:";
+    static constexpr const char* kResetWaitsDbLine2 = "the reset waits for the database.";
+    // How long a reset may go unanswered with the link up before the page says it waits.
+    static constexpr uint64_t kResetAnswerMs = 1000;
 
 private:
     // The Reset and Details buttons as the mode, the key and its rights say now.
@@ -124,6 +130,8 @@ private:
     void StartReset();
     void TakeFill();
     void TakeReset();
+    // While the database has not answered the reset under way, the box says that it waits.
+    void ShowResetWaitsForDatabase();
     void ShowTotalsLog();
     void ShowFigures(const counterspage::Figures& figures);
     std::string Money(int64_t credits) const;
@@ -152,4 +160,6 @@ private:
     std::string mResetBy;   // who asked for the reset under way, as the log names them
     bool mResetWaiting = false;
     uint64_t mResetWaitShownAt = 0;   // ticks of the time seam when the box last said so
+    uint64_t mResetStartedAt = 0;     // ticks when the reset under way was handed to the database
+    bool mResetWaitsForDb = false;
 };

@@ -293,16 +293,16 @@ void TCreditPanel::PayIn()
             // committed is known once the database is back. The amount goes from the panel, so a
             // second press cannot pay the same money in twice; the credit shows what was booked.
             Logf(LOG_OPERATOR | LOG_WARN, 0,
-                 "PayIN of %.2f not confirmed: the database did not answer; the credit shows it once the database "
+                 "PayIN of %s not confirmed: the database did not answer; the credit shows it once the database "
                  "tells (%s)",
-                 total, menushell::AttendantForLog().c_str());
+                 MyUtils::FormatMoney(total).c_str(), menushell::AttendantForLog().c_str());
             keys->ResetPayinTotal();
             ShowMessage("ERROR", "PayIN not confirmed.",
                         "Check the credit before paying in again.", kMessageMs);
             return;
         }
-        Logf(LOG_OPERATOR | LOG_WARN, 0, "PayIN of %.2f was not booked; the amount stays on the panel (%s)", total,
-             menushell::AttendantForLog().c_str());
+        Logf(LOG_OPERATOR | LOG_WARN, 0, "PayIN of %s was not booked; the amount stays on the panel (%s)",
+             MyUtils::FormatMoney(total).c_str(), menushell::AttendantForLog().c_str());
         ShowMessage("ERROR", "PayIN failed.", MyUtils::FormatMoney(total) + " " + GetCurrency(),
                     kMessageMs);
         return;

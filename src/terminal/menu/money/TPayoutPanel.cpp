@@ -26,8 +26,10 @@
 #include <guichan/actionevent.hpp>
 #include <guichan/graphics.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -67,18 +69,18 @@ void PayoutPost(const char* name)
 struct PayoutButtonRow {
     const char* id;
     const char* line2;
-    int x;
-    int y;
+    int column;   // of the keypad's three
+    int row;      // of its four
     const char* sound;
 };
 
 // The value buttons in entry order ("btn0" is entry 9).
 constexpr PayoutButtonRow kValueButtons[10] = {
-    {"btn1", "[ 1 ]", 16, 343, "button_press.wav"},  {"btn2", "[ 2 ]", 170, 343, "button_press.wav"},
-    {"btn3", "[ 3 ]", 324, 343, "button_press.wav"}, {"btn4", "[ 4 ]", 16, 411, "button_press.wav"},
-    {"btn5", "[ 5 ]", 170, 411, "button_press.wav"}, {"btn6", "[ 6 ]", 324, 411, "button_press.wav"},
-    {"btn7", "[ 7 ]", 16, 479, "button_press.wav"},  {"btn8", "[ 8 ]", 170, 479, "button_press.wav"},
-    {"btn9", "[ 9 ]", 324, 479, "button_press.wav"}, {"btn0", "[ 0 ]", 170, 547, "button_press.wav"},
+    {"btn1", "[ 1 ]", 0, 0, "button_press.wav"}, {"btn2", "[ 2 ]", 1, 0, "button_press.wav"},
+    {"btn3", "[ 3 ]", 2, 0, "button_press.wav"}, {"btn4", "[ 4 ]", 0, 1, "button_press.wav"},
+    {"btn5", "[ 5 ]", 1, 1, "button_press.wav"}, {"btn6", "[ 6 ]", 2, 1, "button_press.wav"},
+    {"btn7", "[ 7 ]", 0, 2, "button_press.wav"}, {"btn8", "[ 8 ]", 1, 2, "button_press.wav"},
+    {"btn9", "[ 9 ]", 2, 2, "button_press.wav"}, {"btn0", "[ 0 ]", 1, 3, "button_press.wav"},
 };
 
 struct PayoutValueParam {
@@ -108,6 +110,97 @@ constexpr PayoutValueParam kValueParams[10] = {
     {"PAYOUT_BTN0_VALUE", "Payout Button0 Value", "Value on button 0 on attendant payout panel.", "0"},
 };
 
+// Where the panel's widgets stand. They are laid out for the operator menu's box (480 wide, 800 or
+// 760 high, MenuRows); a smaller box (the 300 x 500 pop-up of the small player screens) keeps the
+// same rows and columns packed into its own size, with the panel font scaled to its width, so that
+// every row and button lies inside it.
+class PayoutPlaces {
+public:
+    PayoutPlaces(int width, int height)
+        : mRows(height), mCompact(width < MenuRows::kWidth || height < MenuRows::kShortHeight), mWidth(width),
+          mHeight(height)
+    {
+    }
+
+    bool Compact() const { return mCompact; }
+    gcn::Rectangle Title() const
+    {
+        return mCompact ? gcn::Rectangle(kMargin, 12, mWidth - 2 * kMargin, 23) : gcn::Rectangle(25, mRows(25), 445, 23);
+    }
+    // Row 0 the money, row 1 the credit: the caption, then the value right-aligned beside it.
+    gcn::Rectangle Caption(int row) const
+    {
+        if (!mCompact)
+            return gcn::Rectangle(47, mRows(120 + 30 * row), 125, 20);
+        return gcn::Rectangle(kMargin + 6, 52 + 30 * row, CaptionWidth(), 20);
+    }
+    gcn::Rectangle Value(int row) const
+    {
+        if (!mCompact)
+            return gcn::Rectangle(168, mRows(120 + 30 * row), 260, 20);
+        const int x = kMargin + 6 + CaptionWidth();
+        return gcn::Rectangle(x, 52 + 30 * row, mWidth - kMargin - 6 - x, 20);
+    }
+    // The line that tells the player what the open panel waits for (player mode: no value buttons
+    // stand there).
+    gcn::Rectangle Notice() const
+    {
+        if (!mCompact)
+            return gcn::Rectangle(47, mRows(200), 381, 100);
+        const int top = 52 + 30 * 2 + 8;
+        return gcn::Rectangle(kMargin + 6, top, mWidth - 2 * (kMargin + 6), Row(4) - 8 - top);
+    }
+    // Column 0..2 of row 0..3 of the keypad, or row 4, the bottom row (Cancel, OK, Clear).
+    gcn::Rectangle Button(int column, int row) const
+    {
+        if (!mCompact)
+            return gcn::Rectangle(16 + 154 * column, mRows(kFullRows[row]), kButtonW, kButtonH);
+        return gcn::Rectangle(kMargin + column * (CompactButtonW() + kGap), Row(row), CompactButtonW(), kButtonH);
+    }
+    // The amount buttons' two rows (buttons 1 to 3, 4 to 6) just above the bottom row.
+    gcn::Rectangle AmountButton(int column, int row) const
+    {
+        if (!mCompact)
+            return gcn::Rectangle(16 + 154 * column, mRows(row == 0 ? 410 : 478), kButtonW, kButtonH);
+        return Button(column, row + 2);
+    }
+    // OK and Cancel when they are the only buttons of the bottom row: in the small box they share its
+    // width (Cancel left), in the menu's box they keep their columns.
+    gcn::Rectangle OkOrCancel(bool ok) const
+    {
+        if (!mCompact)
+            return Button(ok ? 1 : 0, 4);
+        const int w = (mWidth - 2 * kMargin - kGap) / 2;
+        return gcn::Rectangle(kMargin + (ok ? w + kGap : 0), Row(4), w, kButtonH);
+    }
+    // The panel font's point size for the size the menu's box gives it.
+    int FontSize(int size) const
+    {
+        if (!mCompact)
+            return size;
+        const double scale = std::min(1.0, static_cast<double>(mWidth) / MenuRows::kWidth);
+        return std::max(kLeastPoints, static_cast<int>(std::lround(size * scale)));
+    }
+
+private:
+    static constexpr int kFullRows[5] = {343, 411, 479, 547, 655};
+    static constexpr int kButtonW = 140;
+    static constexpr int kButtonH = 54;
+    static constexpr int kMargin = 10;
+    static constexpr int kGap = 6;
+    static constexpr int kLeastPoints = 12;
+
+    int CaptionWidth() const { return (mWidth - 2 * (kMargin + 6)) / 3; }
+    int CompactButtonW() const { return std::min(kButtonW, (mWidth - 2 * kMargin - 2 * kGap) / 3); }
+    // The bottom row ends a margin above the box's bottom, each keypad row a button and a gap above it.
+    int Row(int row) const { return mHeight - kMargin - kButtonH - (4 - row) * (kButtonH + kGap); }
+
+    MenuRows mRows;
+    bool mCompact;
+    int mWidth;
+    int mHeight;
+};
+
 // The action ids of a player keyboard that stand for value buttons 1 to 5 (entries 0 to 4).
 constexpr const char* kKeyboardValueIds[5] = {"btnGameSelect", "btnService", "btnGambleRed", "btnInfo",
                                               "btnGambleBlack"};
@@ -118,43 +211,52 @@ TPayoutPanel::TPayoutPanel(gcn::Container* parent, int x, int y, int width, int 
     : TMenuPanelBase(parent, x, y, width, height)
 {
     const gcn::Color white(255, 255, 255);
-    // The operator menu's box is shorter on a low screen; the rows follow it.
+    // The operator menu's box is shorter on a low screen, a player screen's pop-up smaller still:
+    // the rows follow the box.
     const MenuRows row(height);
-    mpTitle = AddLabel(PayoutText(926, "PayOUT Manager"), 25, row(25), 445, 23, white);
+    const PayoutPlaces at(width, height);
+    const gcn::Rectangle title = at.Title();
+    mpTitle = AddLabel(PayoutText(926, "PayOUT Manager"), title.x, title.y, title.width, title.height, white);
     mpTitle->setAlignment(gcn::Graphics::CENTER);
     wsfwk_sdl2::TAppParam* fontSize =
         PayoutParam("FONT_SZ_GLOBAL", "15", "Global FontSize", "Font size [5..100]", kPayoutGroupMask);
     const int size = fontSize != nullptr ? static_cast<int>(fontSize->AsInt(15)) : 15;
     // A font file that cannot be opened ends the construction (gcn::Exception).
-    mpFont = std::make_unique<gcn::SDLTrueTypeFont>(MyUtils::GetResourcePath() + "AppFont.ttf", size + 10);
+    mpFont = std::make_unique<gcn::SDLTrueTypeFont>(MyUtils::GetResourcePath() + "AppFont.ttf", at.FontSize(size + 10));
 
-    mpMoneyCaption = AddLabel(PayoutText(708, "Money"), 47, row(120), 125, 20, white);
-    mpMoneyCaption->SetLayoutModes(7, 7);
-    mpMoneyValue = AddLabel(this, "0", 168, row(120), 260, 20, white, mpFont.get());
-    mpMoneyValue->setAlignment(gcn::Graphics::RIGHT);
-    mpMoneyValue->SetLayoutModes(0, 7);
-    mpCreditCaption = AddLabel(PayoutText(709, "Credit"), 47, row(150), 125, 20, white);
-    mpCreditCaption->SetLayoutModes(7, 7);
-    mpCreditValue = AddLabel(this, "0", 168, row(150), 260, 20, white, mpFont.get());
-    mpCreditValue->setAlignment(gcn::Graphics::RIGHT);
-    mpCreditValue->SetLayoutModes(0, 7);
+    auto amountRow = [&](int index, const std::string& caption, TStyleLabel*& captionLabel, TStyleLabel*& value) {
+        const gcn::Rectangle c = at.Caption(index);
+        captionLabel = AddLabel(caption, c.x, c.y, c.width, c.height, white);
+        captionLabel->SetLayoutModes(7, 7);
+        const gcn::Rectangle v = at.Value(index);
+        value = AddLabel(this, "0", v.x, v.y, v.width, v.height, white, mpFont.get());
+        value->setAlignment(gcn::Graphics::RIGHT);
+        value->SetLayoutModes(0, 7);
+    };
+    amountRow(0, PayoutText(708, "Money"), mpMoneyCaption, mpMoneyValue);
+    amountRow(1, PayoutText(709, "Credit"), mpCreditCaption, mpCreditValue);
+    const gcn::Rectangle notice = at.Notice();
+    mpNotice = AddLabel(this, "", notice.x, notice.y, notice.width, notice.height, white, nullptr);
+    mpNotice->setAlignment(gcn::Graphics::CENTER);
+    mpNotice->SetWordWrap(true);
+    mpNotice->setVisible(false);
 
     const ButtonImageSet* big = &GetBigButtonImages();
-    auto add = [&](const char* id, const std::string& caption, const char* line2, int bx, int by,
+    auto add = [&](const char* id, const std::string& caption, const char* line2, const gcn::Rectangle& place,
                    const char* sound) {
-        TStyleButton2* button = AddButton(id, caption, bx, row(by), 140, 54, big, line2, white);
+        TStyleButton2* button = AddButton(id, caption, place.x, place.y, place.width, place.height, big, line2, white);
         button->setFont(mpFont.get());
         button->mClickSound = sound;
         return button;
     };
     for (int i = 0; i < 10; ++i) {
         const PayoutButtonRow& b = kValueButtons[i];
-        mpValueButtons[i] = add(b.id, "", b.line2, b.x, b.y, b.sound);
+        mpValueButtons[i] = add(b.id, "", b.line2, at.Button(b.column, b.row), b.sound);
     }
-    mpClear = add("btn1st12", PayoutText(610, "Clear"), "[ 1st12 ]", 324, 655, "button_press.wav");
-    mpBack = add("btn2nd12", PayoutText(613, "<-"), "[ 2nd12 ]", 324, 547, "button_press.wav");
-    mpOk = add("btnRepeat", PayoutText(609, "OK"), "[ RPT ]", 170, 655, "menu_validate.wav");
-    mpCancel = add("btnClear", PayoutText(612, "Cancel"), "[ CLR ]", 16, 655, "menu_back.wav");
+    mpClear = add("btn1st12", PayoutText(610, "Clear"), "[ 1st12 ]", at.Button(2, 4), "button_press.wav");
+    mpBack = add("btn2nd12", PayoutText(613, "<-"), "[ 2nd12 ]", at.Button(2, 3), "button_press.wav");
+    mpOk = add("btnRepeat", PayoutText(609, "OK"), "[ RPT ]", at.Button(1, 4), "menu_validate.wav");
+    mpCancel = add("btnClear", PayoutText(612, "Cancel"), "[ CLR ]", at.Button(0, 4), "menu_back.wav");
 
     int64_t values[10] = {};
     for (int i = 0; i < 10; ++i) {
@@ -178,7 +280,7 @@ TPayoutPanel::TPayoutPanel(gcn::Container* parent, int x, int y, int width, int 
             mAmountButtonMode = false;
     if (mAmountButtonMode) {
         for (int i = 0; i < 6; ++i)
-            mpValueButtons[i]->setY(row(i < 3 ? 410 : 478));
+            mpValueButtons[i]->setY(at.AmountButton(i % 3, i / 3).y);
         for (int i = 0; i < 6; ++i)
             if (i < 5 || values[i] != 0)
                 mpValueButtons[i]->SetCaption("+" + MyUtils::IntToStr(values[i]), 0);
@@ -251,6 +353,23 @@ void TPayoutPanel::OnShowBegin()
     mpBack->setVisible(partial && !mAmountButtonMode);
     mpOk->setVisible(true);
     mpCancel->setVisible(true);
+    // Made with the player screen, before the key deck was loaded: the keys' names show once it is.
+    const bool keyNames = HasPlayerKeyboard();
+    for (TStyleButton2* button : mpValueButtons)
+        button->mTwoLines = keyNames;
+    for (TStyleButton2* button : {mpClear, mpBack, mpOk, mpCancel})
+        button->mTwoLines = keyNames;
+    const PayoutPlaces at(getWidth(), getHeight());
+    for (auto [button, ok] : {std::pair{mpOk, true}, std::pair{mpCancel, false}}) {
+        const gcn::Rectangle place = partial ? at.Button(ok ? 1 : 0, 4) : at.OkOrCancel(ok);
+        button->setDimension(place);
+    }
+    // The player's panel says what it waits for: while it is up the screen's other buttons reach it
+    // and do nothing else (the round goes on beneath it).
+    mpNotice->setVisible(!mAttendantMode);
+    if (!mAttendantMode)
+        mpNotice->SetText(PayoutText(2371, "Press OK to cash out, or Cancel to go back to the game."), 0);
+    mIgnoredPressLogged = false;
     // Every opening counts the payout key afresh.
     mPayKeyWindowOpen = false;
     mPayKeyCount = 0;
@@ -342,7 +461,9 @@ void TPayoutPanel::action(const gcn::ActionEvent& event)
     auto shown = [](TStyleButton2* button) { return button != nullptr && button->isVisible(); };
 
     if (id == "btn1st12") {
-        if (shown(mpClear) && AmountMayChange()) {
+        if (!shown(mpClear))
+            NotTaken(id);
+        else if (AmountMayChange()) {
             mAmount = 0;
             ClearBets();
         }
@@ -353,11 +474,15 @@ void TPayoutPanel::action(const gcn::ActionEvent& event)
         if (id == kValueButtons[i].id || keyed) {
             if (shown(mpValueButtons[i]))
                 ApplyKeyValue(GetEntryValue(i));
+            else
+                NotTaken(id);
             return;
         }
     }
     if (id == "btn2nd12") {
-        if (shown(mpBack) && AmountMayChange()) {
+        if (!shown(mpBack))
+            NotTaken(id);
+        else if (AmountMayChange()) {
             if (TAnyGameClient* client = PayoutClient()) {
                 const double money = std::trunc(client->CreditsToMoney(mAmount));
                 mAmount = client->MoneyToCredits(std::trunc(money / 10));
@@ -385,6 +510,17 @@ void TPayoutPanel::action(const gcn::ActionEvent& event)
         CloseMenu();
         return;
     }
+    NotTaken(id);
+}
+
+void TPayoutPanel::NotTaken(const std::string& id)
+{
+    // The player's screen hands this panel every press while it is up; one that does nothing here
+    // is noted once an opening (the panel's notice tells the player what it waits for).
+    if (mAttendantMode || mIgnoredPressLogged)
+        return;
+    mIgnoredPressLogged = true;
+    Logf(LOG_INFO, 0, "Payout panel: \"%s\" pressed while the cash-out waits for OK or Cancel", id.c_str());
 }
 
 void TPayoutPanel::Confirm()
@@ -465,4 +601,6 @@ void TPayoutPanel::SetCaptions()
     mpBack->SetCaption(PayoutText(613, "<-"), 0);
     mpCancel->SetCaption(PayoutText(612, "Cancel"), 0);
     mpOk->SetCaption(PayoutText(609, "OK"), 0);
+    if (!mAttendantMode)
+        mpNotice->SetText(PayoutText(2371, "Press OK to cash out, or Cancel to go back to the game."), 0);
 }

@@ -21,6 +21,12 @@
 //    is never added a second time;
 //  - the attendant-mode OK books only while an attendant is authenticated.
 //
+// The widgets are laid out for the operator menu's box (480 x 800, or 760 high on a low screen); a
+// smaller box, as the small player screens give their pop-up (300 x 500), holds the same rows and
+// buttons packed into it with the panel font scaled down, so that the panel can be finished with
+// its own buttons on every screen. In player mode a notice says what the panel waits for: while it
+// is up the player screen hands it every press, and those it has no use for do nothing.
+//
 // Threads: built on the draw thread; OnShowBegin and OnHideBegin on the draw thread (fade steps);
 // logic and action in the GUI logic on the main thread. The main loop and the draw thread take
 // turns on the GUI lock.
@@ -73,6 +79,7 @@ public:
     TStyleButton2* GetButton(const std::string& id) const;
     TStyleLabel* GetCreditLabel() const { return mpCreditValue; }
     TStyleLabel* GetMoneyLabel() const { return mpMoneyValue; }
+    TStyleLabel* GetNoticeLabel() const { return mpNotice; }
 
 private:
     // The station's payable amount in the present mode ("GameClient1"'s balance manager).
@@ -82,6 +89,8 @@ private:
     void ClearBets();
     // Whether a keyed change of the amount may happen: not while a booked total is shown.
     bool AmountMayChange() const;
+    // A press the panel has no use for (a player screen's button handed on while it is up).
+    void NotTaken(const std::string& id);
 
     std::unique_ptr<gcn::SDLTrueTypeFont> mpFont;
     std::unique_ptr<TPayoutEnd> mpPayoutEnd;
@@ -90,6 +99,7 @@ private:
     TStyleLabel* mpMoneyValue = nullptr;
     TStyleLabel* mpCreditCaption = nullptr;
     TStyleLabel* mpCreditValue = nullptr;
+    TStyleLabel* mpNotice = nullptr;   // what the player's panel waits for
     // "btn1".."btn9", "btn0" (entry ids 0..9), then "btn2nd12", "btnClear", "btnRepeat", "btn1st12".
     TStyleButton2* mpValueButtons[10] = {};
     TStyleButton2* mpBack = nullptr;
@@ -108,4 +118,5 @@ private:
     uint32_t mPayKeyWindowStart = 0;
     bool mPayKeyWindowOpen = false;
     int mPayKeyCount = 0;
+    bool mIgnoredPressLogged = false;
 };

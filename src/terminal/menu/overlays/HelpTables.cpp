@@ -33,6 +33,12 @@ const Areas* AreasFor(int32_t variant)
     }
 }
 
+// The page column of the layouts without a row of their own; a release below it closes.
+constexpr Area kColumnFirst{909, 1023, 1, 30};
+constexpr Area kColumnPrevious{909, 1023, 32, 79};
+constexpr Area kColumnNext{909, 1023, 82, 125};
+constexpr int kColumnCloseFrom = 131;
+
 struct KeyRow {
     int32_t first, second;
     Action effect;
@@ -77,15 +83,22 @@ Action ReleaseAction(int32_t layoutVariant, int x, int y)
         return Action::NONE;
     }
     // The page column of the 1280-pixel screens, and everything below it closes.
-    if (x >= 909 && x <= 1023) {
-        if (y >= 82 && y <= 125)
-            return Action::NEXT;
-        if (y >= 1 && y <= 30)
-            return Action::FIRST;
-        if (y >= 32 && y <= 79)
-            return Action::PREVIOUS;
-    }
-    return y >= 131 ? Action::CLOSE : Action::NONE;
+    if (kColumnNext.Holds(x, y))
+        return Action::NEXT;
+    if (kColumnFirst.Holds(x, y))
+        return Action::FIRST;
+    if (kColumnPrevious.Holds(x, y))
+        return Action::PREVIOUS;
+    return y >= kColumnCloseFrom ? Action::CLOSE : Action::NONE;
+}
+
+std::vector<TouchArea> TouchAreas(int32_t layoutVariant, int width, int height)
+{
+    auto area = [](const Area& a, Action action) { return TouchArea{a.x0, a.x1, a.y0, a.y1, action}; };
+    if (const Areas* areas = AreasFor(layoutVariant))
+        return {area(areas->next, Action::NEXT), area(areas->previous, Action::PREVIOUS), area(areas->close, Action::CLOSE)};
+    return {area(kColumnFirst, Action::FIRST), area(kColumnPrevious, Action::PREVIOUS), area(kColumnNext, Action::NEXT),
+            TouchArea{0, width - 1, kColumnCloseFrom, height - 1, Action::CLOSE}};
 }
 
 Action KeyAction(int32_t first, int32_t second)

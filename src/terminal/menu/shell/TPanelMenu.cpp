@@ -185,10 +185,11 @@ TPanelMenu::TPanelMenu(gcn::Container* parent, int x, int y, int width, int heig
 
     // 7. The warning while no key is programmed.
     // The menu drawn as a window has no free line above or below its box: there the warning takes
-    // the gap between the grid's third and fourth rows, shrunk to the box's width.
+    // the gap between the grid's third and fourth rows, shrunk to the box's width less the margins
+    // its labels keep (the window's backdrop is the box's: beyond it the board shows).
     if (windowed)
-        mpLblNoKeysWarning = AddLabel(this, "WARNING: NO KEYS PROGRAMMED - DEFAULT FULL ACCESS!!!", x0,
-                                      y0 + row(289), MenuRows::kWidth, 30, gcn::Color(0xFF, 0x00, 0x09), font(27));
+        mpLblNoKeysWarning = AddLabel(this, "WARNING: NO KEYS PROGRAMMED - DEFAULT FULL ACCESS!!!", x0 + 10,
+                                      y0 + row(289), MenuRows::kWidth - 20, 30, gcn::Color(0xFF, 0x00, 0x09), font(27));
     else
         mpLblNoKeysWarning = AddLabel(this, "WARNING: NO KEYS PROGRAMMED - DEFAULT FULL ACCESS!!!", 0,
                                       LayoutVariant == 2 ? 0 : getHeight() - 85, getWidth(), 30,
@@ -428,6 +429,10 @@ std::vector<gcn::Widget*> TPanelMenu::GetSideLayers() const
     if (mpOtherStationsPanel != nullptr)
         if (gcn::Widget* viewer = mpOtherStationsPanel->GetLastGamesWidget())
             layers.push_back(viewer);
+    // The counters page's daily totals, once made, lie there too on a windowed menu.
+    if (mpCountersPanel != nullptr)
+        if (gcn::Widget* totals = mpCountersPanel->GetTotalsLog(); totals != nullptr && totals->getParent() != this)
+            layers.push_back(totals);
     return layers;
 }
 

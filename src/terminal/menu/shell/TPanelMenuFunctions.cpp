@@ -270,6 +270,16 @@ int TPanelMenu::ReprintLastTicket()
     if (acceptor == nullptr)
         return -1;
     const int result = acceptor->ReprintLastTicket();
+    // A second voucher of a ticket is the attendant's act: the operator activity log names who.
+    const std::string by = menushell::AttendantForLog();
+    if (result == 0)
+        Logf(LOG_OPERATOR | LOG_INFO, 0, "Last ticket printed again as a duplicate, by %s", by.c_str());
+    else if (result == -3)
+        Logf(LOG_OPERATOR | LOG_INFO, 0,
+             "Last ticket reprint asked by %s: there is no last ticket, a test ticket instead", by.c_str());
+    else
+        Logf(LOG_OPERATOR | LOG_WARN, 0, "Last ticket reprint asked by %s: not printed (result %d)", by.c_str(),
+             result);
     if (result == 0) {
         ShowMessage("", "Printing LAST ticket...", "", 4000);
     } else if (result == -3) {

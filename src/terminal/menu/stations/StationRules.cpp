@@ -172,12 +172,6 @@ std::string ProfitText(int64_t amount, const std::string& moneyText)
     return amount > 0 ? "+" + moneyText : moneyText;
 }
 
-std::string ResetText(const std::string& countingFrom)
-{
-    const std::string cut = countingFrom.substr(0, 16);
-    return cut.empty() ? "NOW" : cut;
-}
-
 Shade TemperatureShade(const std::string& text, int yellowAbove, int redAbove)
 {
     const int value = std::atoi(text.c_str());
@@ -215,9 +209,9 @@ DeviceTable ReadDeviceTable(const std::string& statusDir, const FirstLine& read,
         row[3] = read(statusDir, p + ".status");
         row[4] = read(statusDir, p + ".version");
     }
-    // A long bill version gets a row of its own.
+    // A long bill version gets a row of its own, right under the Bills row and named.
     const std::string billVersion = t.cells[3][4];
-    t.cells[4] = {billVersion + "  ", "", "", "", ""};
+    t.cells[4] = {text(1789, "Version"), billVersion, "", "", ""};
     t.longBillVersion = billVersion.size() > 15;
     if (t.longBillVersion)
         t.cells[3][4].clear();

@@ -74,8 +74,6 @@ std::string StationCaption(const std::string& type, int number);
 int FirstCustomCounter(int keyLevel);
 // The profit text: "+" before a positive amount's money text; the text as it is otherwise.
 std::string ProfitText(int64_t amount, const std::string& moneyText);
-// The first 16 characters of a counting-from text, or "NOW" when that is empty.
-std::string ResetText(const std::string& countingFrom);
 
 // ---- device status
 
@@ -89,7 +87,9 @@ struct DeviceTable {
     std::array<std::array<std::string, kColumns>, kRows> cells{};
     std::array<bool, kRows> visible{};
     std::array<Shade, kRows> shade{};
-    bool longBillVersion = false;   // row 4 holds the bill version (it is longer than 15 characters)
+    // Row 4 holds the bill version (it is longer than 15 characters): "Version" under the Bills
+    // row's name, the version in the cells beside it.
+    bool longBillVersion = false;
 };
 // The names of the rows and headers as the message table gives them: (id, default) → text.
 using MessageText = std::function<std::string(int id, const std::string& defaultText)>;

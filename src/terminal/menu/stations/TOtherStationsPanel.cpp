@@ -144,7 +144,7 @@ bool IsReadingRow(const std::array<std::string, stations::DeviceTable::kColumns>
 }
 
 // The columns as wide as their texts need, within the table (stations::DeviceColumnWidths); the
-// rows that span several columns (the long bill version, the readings) are left out of the needs.
+// texts that span several columns (the long bill version, the readings) are left out of the needs.
 void FitDeviceColumns(TStyleListBox& box, const stations::DeviceTable& t)
 {
     constexpr int columns = stations::DeviceTable::kColumns;
@@ -153,7 +153,7 @@ void FitDeviceColumns(TStyleListBox& box, const stations::DeviceTable& t)
         current[static_cast<size_t>(col)] = box.GetCellWidth(col, 0);
         for (int row = 0; row < kDeviceRows; ++row) {
             const auto& cells = t.cells[static_cast<size_t>(row)];
-            if (row == kDeviceWideRow || !t.visible[static_cast<size_t>(row)] || IsReadingRow(cells))
+            if ((row == kDeviceWideRow && col != 0) || !t.visible[static_cast<size_t>(row)] || IsReadingRow(cells))
                 continue;
             const TLBCell* cell = box.GetCell(col, row);
             const gcn::Font* font = cell != nullptr ? cell->getFont() : nullptr;
@@ -204,7 +204,7 @@ struct TOtherStationsPanel::CounterResult {
     int64_t payin = 0, payout = 0, bet = 0, win = 0;
     // The period's opening balance, as the periodic counters page reads it.
     counterspage::Block period;
-    std::string countingFrom;
+    counterspage::ResetTime reset;
     bool read = false;
 };
 
@@ -773,9 +773,9 @@ void TOtherStationsPanel::StartStationRefresh()
     manager->Submit<TGameDBSrv, CounterResult>(
         [key, first](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
             CounterResult result;
-            auto read = [&](int id, std::string* from = nullptr) {
+            auto read = [&](int id) {
                 int64_t value = 0;
-                p->GetCounter(key, id, &value, from);
+                p->GetCounter(key, id, &value, nullptr);
                 return value;
             };
             result.cashable = read(11);
@@ -783,11 +783,12 @@ void TOtherStationsPanel::StartStationRefresh()
             result.nonRestricted = read(12);
             for (int id = 10; id <= 15; ++id)
                 result.creditTotal += read(id);
-            result.payin = read(first, &result.countingFrom);
+            result.payin = read(first);
             result.payout = read(first + 1);
             result.bet = read(first + 2);
             result.win = read(first + 3);
             counterspage::ReadOpening(p, key, first, result.period);
+            result.reset = counterspage::ReadResetTime(p, key, first);
             result.read = true;
             return result;
         },
@@ -840,7 +841,9 @@ void TOtherStationsPanel::ApplyCounters(uint64_t show, int slot, const CounterRe
     } else {
         set("profit", period.openingNotKept ? std::string(counterspage::kProfitNotKnown) : std::string("-"));
     }
-    set("reset", stations::ResetText(r.countingFrom));
+    // Since when the group counts, as the periodic counters page says it.
+    set("resetCaption", counterspage::ResetCaption(r.reset, Text(719, "Last reset at:")));
+    set("reset", counterspage::ResetValue(r.reset, "-"));
 }
 
 void TOtherStationsPanel::ApplyDevices(uint64_t show, int slot, const stations::DeviceTable& t)
@@ -874,9 +877,11 @@ void TOtherStationsPanel::ApplyDevices(uint64_t show, int slot, const stations::
         box->SetCellWidth(0, row, valueX - box->GetCellX(0, 0));
         box->SetCellWidth(3, row, box->GetCellX(4, 0) + box->GetCellWidth(4, 0) - valueX);
     }
-    box->SetCellAlignment(0, 4, gcn::Graphics::RIGHT);
-    // The wide row's text spans the table.
-    box->SetCellWidth(0, kDeviceWideRow, box->getWidth() - 2 * kDeviceMargin - 17);
+    // The long bill version starts under the Type column and spans the row to the Version
+    // column's end, beside its name under the Bills row's.
+    const int versionX = box->GetCellX(1, 0);
+    box->SetCellAlignment(1, kDeviceWideRow, gcn::Graphics::LEFT);
+    box->SetCellWidth(1, kDeviceWideRow, box->GetCellX(4, 0) + box->GetCellWidth(4, 0) - versionX);
 }
 
 // ---------------------------------------------------------------- frames and actions

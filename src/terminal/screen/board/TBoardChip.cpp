@@ -19,6 +19,26 @@ namespace {
 
 enum PaintKind { PAINT_PLAIN = 0, PAINT_SCALED = 1, PAINT_STAKE = 2 };
 
+// A shared picture copied see-through for one copy, opaque again afterwards.
+class SeeThrough {
+public:
+    SeeThrough(SDL_Texture* texture, bool on) : mTexture(on ? texture : nullptr)
+    {
+        if (mTexture != nullptr)
+            SDL_SetTextureAlphaMod(mTexture, TBoardChip::kOverWinningNumberAlpha);
+    }
+    ~SeeThrough()
+    {
+        if (mTexture != nullptr)
+            SDL_SetTextureAlphaMod(mTexture, 255);
+    }
+    SeeThrough(const SeeThrough&) = delete;
+    SeeThrough& operator=(const SeeThrough&) = delete;
+
+private:
+    SDL_Texture* mTexture;
+};
+
 SDL_Rect Centred(int32_t cx, int32_t cy, int32_t w, int32_t h) { return {cx - w / 2, cy - h / 2, w, h}; }
 
 } // namespace
@@ -77,6 +97,7 @@ void TBoardChip::Reset()
     mScale = 1.0;
     mAngle = 0.0;
     mGrowing = true;
+    mOverWinningNumber = false;
 }
 
 void TBoardChip::SetValue(int32_t value, const std::string& text)
@@ -166,8 +187,10 @@ void TBoardChip::Paint(int32_t value, const std::string& text, int kind)
         if (index >= 0) {
             if (kind == PAINT_SCALED) {
                 SDL_Texture* image = mpSet->scaledImages[index];
-                if (image != nullptr)
-                    TCanvas::CopyEx(renderer, image, nullptr, &mChipRect, mAngle, nullptr, SDL_FLIP_NONE);
+                if (image != nullptr) {
+                    SeeThrough seeThrough(image, mOverWinningNumber);
+                    TCanvas::CopyEx(renderer, image, nullptr, &mChipRect, PaintAngle(), nullptr, SDL_FLIP_NONE);
+                }
                 else if (mpSet->stakeImages[0] != nullptr)
                     TCanvas::Copy(renderer, mpSet->stakeImages[0], nullptr, &mChipRect);
             } else {
@@ -257,7 +280,8 @@ int TBoardChip::DrawText(const std::string& text, SDL_Texture* target)
     mpSet->MarkPainted(target);
     {
         TargetScope scope(renderer, target);
-        TCanvas::CopyEx(renderer, texture, nullptr, &mTextRect, mAngle, nullptr, SDL_FLIP_NONE);
+        SeeThrough seeThrough(texture, mOverWinningNumber && mState == SCALED);
+        TCanvas::CopyEx(renderer, texture, nullptr, &mTextRect, PaintAngle(), nullptr, SDL_FLIP_NONE);
     }
     if (!mpSet->texts)
         TCanvas::DestroyTexture(texture);

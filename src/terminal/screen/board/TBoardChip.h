@@ -62,6 +62,12 @@ public:
     const std::string& GetText() const { return mText; }
     double GetScale() const { return mScale; }
     double GetAngle() const { return mAngle; }
+    // A winning chip that stands on the winning number's own cell lets the number and its win show
+    // through: drawn upright and see-through (it hid them, turning, on the smaller boards). Cleared
+    // by Reset.
+    void SetOverWinningNumber(bool on) { mOverWinningNumber = on; }
+    bool IsOverWinningNumber() const { return mOverWinningNumber; }
+    static constexpr uint8_t kOverWinningNumberAlpha = 110;
     bool IsGrowing() const { return mGrowing; }
     bool IsRedrawPending() const { return mRedrawPending; }
     SDL_Rect GetChipRect() const { return mChipRect; }
@@ -112,6 +118,8 @@ public:
     static int NearestRingFrame(const double* angles, int count, double angle);
 
 private:
+    // The angle a paint turns the chip by: upright over the winning number.
+    double PaintAngle() const { return mOverWinningNumber ? 0.0 : mAngle; }
     void Paint(int32_t value, const std::string& text, int kind);
     SDL_Texture* LayerOf(int32_t state) const;
 
@@ -125,6 +133,7 @@ private:
     double mScale = 1.0;
     double mAngle = 0.0;
     bool mGrowing = true;
+    bool mOverWinningNumber = false;
     int32_t mState = ERASED;
     int32_t mValue = 0;
     int32_t mMaximum = 0;

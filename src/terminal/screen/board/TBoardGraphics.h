@@ -123,6 +123,8 @@ public:
     void ClearButtonHighlights() override;
     void SetButtonState(int32_t n, int32_t request) override;
     void ShowWins(int32_t number);
+    // Each chip of either view learns whether it stands on winning number n's own cell.
+    void MarkChipsOverWinningNumber(int32_t n);
     void AnimateWinChips();
     void ShowPossibleWinsOnButtons(uint32_t ms);
     void hidePossibleWinsOnButtons();

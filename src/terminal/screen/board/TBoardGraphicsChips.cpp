@@ -304,6 +304,7 @@ void TBoardGraphics::ShowWins(int32_t n)
     LightWinButtons(n);
     mChipsAlpha = 255;
     if (mWinAnimationStart == 0 && mpClient != nullptr) {
+        MarkChipsOverWinningNumber(n);
         for (int x = 0; x < kColumns; ++x) {
             for (int y = 0; y < kRows; ++y) {
                 const int64_t win = mpClient->GetWin(x, y);
@@ -339,6 +340,26 @@ void TBoardGraphics::ShowWins(int32_t n)
         }
     }
     mWinsShown = true;
+}
+
+void TBoardGraphics::MarkChipsOverWinningNumber(int32_t n)
+{
+    // A chip stands on the number's own cell when its place lies well inside the number's button:
+    // a split or corner chip on the cell's edge leaves the number readable.
+    auto inside = [](const TBoardButton* button, const THotSpot* spot) {
+        if (button == nullptr)
+            return false;
+        const SDL_Rect box = button->GetBoundingBox();
+        const int mx = box.w / 4, my = box.h / 4;
+        return spot->GetHomeX() > box.x + mx && spot->GetHomeX() < box.x + box.w - mx && spot->GetHomeY() > box.y + my &&
+               spot->GetHomeY() < box.y + box.h - my;
+    };
+    for (int i = 0; i < kCells; ++i) {
+        if (mBoardSpots[i] != nullptr)
+            mBoardSpots[i]->SetOverWinningNumber(inside(mBoardButtons[n], mBoardSpots[i]));
+        if (mTrackSpots[i] != nullptr)
+            mTrackSpots[i]->SetOverWinningNumber(inside(mTrackButtons[n], mTrackSpots[i]));
+    }
 }
 
 void TBoardGraphics::AnimateWinChips()

@@ -130,7 +130,9 @@ TBottomPanel::TBottomPanel(gcn::Container* parent, int x, int y, int width, int 
     auto* db = mpApp != nullptr ? dynamic_cast<TDBManager*>(mpApp->FindModule("DBManager1")) : nullptr;
     if (wheels != nullptr && db != nullptr) {
         if (RNGDataPtr wheel = wheels->GetCurrentInstance()) {
-            const Parameter volume = dbparams::GetSpecificParam(*db, wheel->GetInstance().ID, "PLAYBACK_VOLUME");
+            // Within the bound (a panel is made on the draw thread): the full volume without an answer.
+            const Parameter volume =
+                dbparams::GetSpecificParam(*db, wheel->GetInstance().ID, "PLAYBACK_VOLUME", db->BoundedWaitMs());
             if (!volume.IsNull() && !volume.AsString().empty())
                 mMasterPlaybackVolume = static_cast<int32_t>(volume.AsInt(100));
         }
@@ -195,6 +197,8 @@ void TBottomPanel::RegisterHandlers()
     // The round as the player is told it, in the log, the same lines whatever the layout, after
     // the layout's own handler has shown it.
     plain("SAOpenBetsEnter", &TBottomPanel::LogBetsOpen, AHT_DRAW);
+    plain("SAOpenBetsEnter", &TBottomPanel::EndWaitNotice, AHT_DRAW);
+    valued("SACalculateWinsCreate", &TBottomPanel::EndBetsClosedNotice, AHT_DRAW);
     plain("SACloseBetsEnter", &TBottomPanel::LogBetsClosed, AHT_DRAW);
     valued("SACalculateWinsCreate", &TBottomPanel::LogWinNumberShown, AHT_DRAW);
     valued("SACalculateWinsExecute", &TBottomPanel::LogWinShown, AHT_DRAW);
@@ -210,6 +214,8 @@ void TBottomPanel::RegisterHandlers()
     valued("OnTableTrackToggle", &TBottomPanel::OnTableTrackToggle, AHT_MAIN);
     valued("OnTableTrackFinish", &TBottomPanel::OnTableTrackFinish, AHT_MAIN);
     plain("OnScreenSaverShow", &TBottomPanel::OnScreenSaverShow, AHT_MAIN);
+    plain("OnScreenSaverShow", &TBottomPanel::NoteScreenSaverUp, AHT_DRAW);
+    plain("OnScreenSaverHide", &TBottomPanel::NoteScreenSaverDown, AHT_DRAW);
     valued("OnBetsStakeChange", &TBottomPanel::OnBetsStakeChange, AHT_DRAW);
     valued("OnSetVirtualCreditCoefficient", &TBottomPanel::RefreshChipButtons, AHT_DRAW);
     plain("LanguageChanged", &TBottomPanel::SetCaptions, AHT_DRAW);
@@ -596,6 +602,26 @@ void TBottomPanel::ShowPlayerMessage(const std::string& line1, const std::string
 
 void TBottomPanel::LogBetsOpen() { Logf(LOG_INFO, 0, "Player screen: PLACE YOUR BETS"); }
 
+void TBottomPanel::NoteScreenSaverUp() { mScreenSaverUp = true; }
+void TBottomPanel::NoteScreenSaverDown() { mScreenSaverUp = false; }
+
+void TBottomPanel::HideNotice(const std::string& line)
+{
+    for (TMessageBox* box : {mpMessageBox, mpGui != nullptr ? mpGui->GetMessageBox() : nullptr})
+        if (box != nullptr && box->ShowsOnly(line))
+            box->HideMessage();
+}
+
+// The boxes that only bridge a wait go once it is over: the wait between rounds once betting opens
+// (it covered the chips and meters for a second into the betting), the bets closed once the winning
+// number shows (it stood over the result).
+void TBottomPanel::EndWaitNotice() { HideNotice(Message(787, "Please wait...")); }
+
+void TBottomPanel::EndBetsClosedNotice(const std::string& /*name*/, void* /*value*/)
+{
+    HideNotice(MyUtils::ToUpper(Message(221, "BETS ARE CLOSED")));
+}
+
 void TBottomPanel::LogBetsClosed() { Logf(LOG_INFO, 0, "Player screen: NO MORE BETS"); }
 
 void TBottomPanel::LogWinNumberShown(const std::string& /*name*/, void* value)
@@ -679,7 +705,9 @@ void TBottomPanel::OnMessage(const std::string& name, void* value)
         const std::string& currency = GetCurrency();
         const std::string amount =
             "1 " + Message(709, "Credit") + " = " + StakeMoneyText(1);
-        if (mpMessageBox != nullptr && !currency.empty() && currency != "   ")
+        // The empty station's chooser sets the base credit again at every round: under the screen
+        // saver the box would take the saver away each time.
+        if (mpMessageBox != nullptr && !currency.empty() && currency != "   " && !mScreenSaverUp)
             mpMessageBox->ShowMessage("", amount + " " + currency, "", 2000);
         TBetStake* stake = CurrentStake();
         if (mpCreditValueLabel != nullptr)
@@ -708,7 +736,9 @@ void TBottomPanel::OnMessage(const std::string& name, void* value)
     } else if (name == "SAGameInitWaiting") {
         if (LayoutVariant == 7 || LayoutVariant == 8 || LayoutVariant == 9)
             return;
-        if (!AttendantMenuOpen())
+        // Nobody waits at an empty station under its screen saver: the box, a notice, took the
+        // saver away every round, a few seconds after it came.
+        if (!AttendantMenuOpen() && !mScreenSaverUp)
             ShowPlayerMessage("", pleaseWait, "", 1000);
     }
 }

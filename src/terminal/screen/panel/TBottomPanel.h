@@ -125,8 +125,9 @@ public:
     virtual void AddWinNumber(const std::string& name, int32_t number);
     virtual void ReloadHotCold();
     // "ClientBetsGivenBack": the bets of a round that was not played went back to the credit, so
-    // no bet is left to show; the base lets go of its latched bet, a layout of its own as well.
-    virtual void OnBetsGivenBack() { mLatchedBet = 0; }
+    // no bet is left to show and the round won nothing (WIN reads 0, not the round before's win);
+    // the base lets go of its latched bet and win, a layout of its own as well.
+    virtual void OnBetsGivenBack() { mLatchedBet = mLatchedWon = 0; }
 
     // ---- handlers and helpers of the layouts ----------------------------------------------------------------
     void OnHotColdReloaded();
@@ -369,5 +370,13 @@ private:
     void LogBetsOpen();
     void LogBetsClosed();
     void LogWinNumberShown(const std::string& name, void* value);
+    // A message box (the panel's or the system GUI's) up with this line alone is taken down.
+    void HideNotice(const std::string& line);
+    void EndWaitNotice();
+    void EndBetsClosedNotice(const std::string& name, void* value);
+    // Whether the screen saver covers the screen (its actions).
+    void NoteScreenSaverUp();
+    void NoteScreenSaverDown();
+    bool mScreenSaverUp = false;
     void LogWinShown(const std::string& name, void* value);
 };

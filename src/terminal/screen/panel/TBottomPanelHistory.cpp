@@ -17,6 +17,7 @@
 #include "game/master/TRNGManager.h"
 #include "gui/comp/TStyleButton2.h"
 #include "jackpot/TJackpotClient.h"
+#include "screen/panel/HotColdNumbers.h"
 #include "screen/panel/TStatisticsFrame.h"
 #include "screen/panels/TPlayerPanels.h"
 #include "screen/widgets/TStyleNumberBar.h"
@@ -146,22 +147,24 @@ void TBottomPanel::OnHotColdReloaded()
     if (client == nullptr)
         return;
     const std::vector<int> hotCold = client->GetHotColdNumbers();   // rarest first
-    const int n = static_cast<int>(hotCold.size());
     if (mpStatisticsFrame != nullptr)
         mpStatisticsFrame->FillHotCold(hotCold, mpHistoryCopy->Get());
     if (mpHotColdPanel != nullptr) {
         TStyleNumberBar* hot = mpHotColdPanel->GetHotBar();
         TStyleNumberBar* cold = mpHotColdPanel->GetColdBar();
+        const hotcold::HotAndCold split = hotcold::Split(hotCold, mDoubleZero, hot != nullptr ? hot->GetCapacity() : 0,
+                                                         cold != nullptr ? cold->GetCapacity() : 0);
         if (hot != nullptr)
             hot->Clear();
         if (cold != nullptr) {
             cold->Clear();
-            for (int i = 0; i < n && i < cold->GetCapacity(); ++i)
-                mpHotColdPanel->AddColdNumber(hotCold[static_cast<size_t>(i)]);
+            // Each number enters at the front: the coldest goes in last, to stand first.
+            for (auto it = split.cold.rbegin(); it != split.cold.rend(); ++it)
+                mpHotColdPanel->AddColdNumber(*it);
         }
         if (hot != nullptr) {
-            for (int i = 0; i < n && i < hot->GetCapacity(); ++i)
-                mpHotColdPanel->AddHotNumber(hotCold[static_cast<size_t>(n - 1 - i)]);
+            for (int number : split.hot)
+                mpHotColdPanel->AddHotNumber(number);
             hot->Reverse();
         }
     }

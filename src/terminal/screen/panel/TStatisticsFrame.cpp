@@ -1,6 +1,9 @@
 #include "screen/panel/TStatisticsFrame.h"
 
+#include "screen/panel/HotColdNumbers.h"
+
 #include "app/ParamMasks.h"
+#include "app/TSystemGUI.h"
 #include "db/ILangMessageSource.h"
 #include "db/TDBManager.h"
 #include "db/TRaravizeDBSrv.h"
@@ -12,9 +15,11 @@
 #include "game/client/TRaravizeClient.h"
 #include "game/master/TRNGManager.h"
 #include "gui/comp/StyleWidgets.h"
+#include "gui/comp/TMessageBox.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleLabel.h"
 #include "gui/gcn/SDLTextureGraphics.h"
+#include "screen/panel/HotColdNumbers.h"
 #include "screen/widgets/TStyleCircleBar.h"
 #include "screen/widgets/TStyleNumberBar.h"
 #include "screen/widgets/TStyleNumberBlock.h"
@@ -104,6 +109,22 @@ std::string TStatisticsFrame::CurrentWheelId() const
 }
 
 // ---- showing and hiding ----------------------------------------------------------------------------
+
+TMessageBox* TStatisticsFrame::NoticeBox() const
+{
+    auto* gui = gApplication != nullptr ? dynamic_cast<TSystemGUI*>(gApplication->GetGui()) : nullptr;
+    return gui != nullptr ? gui->GetMessageBox() : nullptr;
+}
+
+void TStatisticsFrame::logic()
+{
+    // Bets closing while the window is open: their notice (SIVRO's box) does not stand over it.
+    if (isVisible())
+        if (TMessageBox* box = NoticeBox();
+            box != nullptr && box->isVisible() && box->ShowsOnly(MyUtils::ToUpper(Message(221, "BETS ARE CLOSED"))))
+            box->HideNow();
+    TMenuPanelBase::logic();
+}
 
 int TStatisticsFrame::Show()
 {
@@ -409,18 +430,19 @@ void TStatisticsFrame::FillHotCold(const std::vector<int>& hotCold, const std::v
     for (const int32_t number : history)
         ++seen[number];
     auto text = [&](int number) { return MyUtils::IntToStr(seen[number]) + "x"; };
-    const int n = static_cast<int>(hotCold.size());
+    const hotcold::HotAndCold split =
+        hotcold::Split(hotCold, ParamInt("IS_DOUBLE_ZERO", 0) != 0, mpHotBlock != nullptr ? mpHotBlock->mCount : 0,
+                       mpColdBlock != nullptr ? mpColdBlock->mCount : 0);
     if (mpColdBlock != nullptr) {
         mpColdBlock->Clear();
-        for (int i = 0; i < n && i < mpColdBlock->mCount; ++i)
-            AddColdNumber(hotCold[static_cast<size_t>(i)], text(hotCold[static_cast<size_t>(i)]));
+        // Each number enters at the front: the coldest goes in last, to stand first.
+        for (auto it = split.cold.rbegin(); it != split.cold.rend(); ++it)
+            AddColdNumber(*it, text(*it));
     }
     if (mpHotBlock != nullptr) {
         mpHotBlock->Clear();
-        for (int i = 0; i < n && i < mpHotBlock->mCount; ++i) {
-            const int number = hotCold[static_cast<size_t>(n - 1 - i)];
+        for (int number : split.hot)
             AddHotNumber(number, text(number));
-        }
         // Reversed over the whole count: with fewer numbers than places the blanks come first,
         // as in the bottom panel's bars.
         mpHotBlock->Reverse();

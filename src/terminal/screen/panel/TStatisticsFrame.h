@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+class TMessageBox;
 class TStyleButton2;
 class TStyleCircleBar;
 class TStyleLabel;
@@ -61,6 +62,8 @@ public:
 
     // Draws the panel, then the circle bar once more; the circle bar fades with the panel.
     void draw(gcn::Graphics* graphics) override;
+    // While open: the notice that bets are closed (a box with that line alone) goes at once.
+    void logic() override;
     // "btnSwipeDown" / "btnSwipeUp" scroll the history block one row; "buttonDISABLED" (an inactive
     // button) does nothing; any other id closes (toggles) the window.
     void action(const gcn::ActionEvent& event) override;
@@ -113,6 +116,9 @@ public:
     TStyleLabel* GetInfoLabel() const { return mpInfoLabel; }
 
 protected:
+    // The station's message box the notice of closed bets comes up in (the system GUI's); null
+    // without one.
+    virtual TMessageBox* NoticeBox() const;
     // The message in the current language, the English text as default.
     std::string Message(int32_t id, const std::string& defaultText) const;
     // The wheel the statistics are about: the current wheel's id, empty without one.

@@ -68,14 +68,16 @@ TJackpotHistoryPanel::TJackpotHistoryPanel(gcn::Container* parent, int x, int y,
         mpTitleFont = stylecomp::OpenFont("AppFontBold.ttf", 36);
         mpTitleLabel = AddLabel(this, title, 0, 370, width, 45, gcn::Color(205, 165, 0), mpTitleFont.get());
         mpTitleLabel->SetAlignment(4);
-        // Centred over the list (drawn from the left, its first letter touched the screen's edge).
+        // Centred over the list (at the left it stood on the screen's edge).
         mpTitleLabel->setAlignment(gcn::Graphics::CENTER);
         mpTitleLabel->SetShadow(true, 1, gcn::Color(255, 255, 255, 255));
     }
+    // The narrower dress's columns take 1260 pixels: the list stands 10 from the panel's left edge
+    // (at 150 its winners ran 130 pixels off the 1280-pixel screen).
     if (mQuendo)
         mpList = std::make_unique<TStyleListBox>(this, 170, 400, 1594, 514, 3, kRows, 0, 0);
     else
-        mpList = std::make_unique<TStyleListBox>(this, 150, 500, width - 20, 514, 3, kRows, 0, 0);
+        mpList = std::make_unique<TStyleListBox>(this, kListMargin, 500, width - 2 * kListMargin, 514, 3, kRows, 0, 0);
     mpList->requestMoveToTop();
     mpList->Show();
 
@@ -128,11 +130,17 @@ int TJackpotHistoryPanel::Show()
                 mpList->SetCellText(c, r, "", 0);
     std::vector<int32_t> amounts;
     std::vector<std::string> winners, times;
-    mpDBManager->ExecuteSync<TGameDBSrv, int>(
+    // The read fills this frame's vectors: once the bound is up it is let go, never left to write here.
+    const TaskResult<int> read = mpDBManager->ExecuteOnCallersData<TGameDBSrv, int>(
         [&](TGameDBSrv* p, IBPP::Ptr<IBPP::IStatement>&, IBPP::Ptr<IBPP::ITransaction>&) {
             return p->jGetHistory("", amounts, winners, times);
         },
-        -1, mpDBManager->callerWaitMs.load(), false, true, false);
+        -1, mpDBManager->BoundedWaitMs(), false, true, false);
+    if (!read.Committed()) {
+        amounts.clear();
+        winners.clear();
+        times.clear();
+    }
     if (mQuendo) {
         mpHintGlyph->SetText(MyUtils::ToUpper(HistoryMessage(1564, "Touch anywhere to close")), 0);
         mpTitleGlyph->SetText(MyUtils::ToUpper(HistoryMessage(1557, "Jackpot History")), 0);

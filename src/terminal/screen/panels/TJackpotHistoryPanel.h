@@ -30,6 +30,7 @@ class TTimedTaskHandler;
 class TJackpotHistoryPanel : public TPanelBase {
 public:
     static constexpr int kRows = 15;
+    static constexpr int kListMargin = 10;   // the list's distance from the panel's sides (not QUENDO's)
     static constexpr int kShownWins = 12;
     static constexpr int kHideAfterRuns = 16;   // runs of the 1000 ms task after Show
 

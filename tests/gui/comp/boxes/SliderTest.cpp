@@ -449,6 +449,39 @@ TEST_F(SliderTest, TheValueStandsBetweenTheArrows)
     });
 }
 
+// In the value box the thumb runs as a bar under the value's line, at every position: as a block
+// of the box's height it stood on the letters of a long value ("999.999.999 Credits"). Line and bar
+// keep inside the box's top part (the setup pages stack selectors closer than they are high). A
+// slider without arrows keeps the thumb of its picture's height.
+TEST_F(SliderTest, TheThumbRunsUnderTheValueNeverOverIt)
+{
+    WithTree([&] {
+        TStyleSlider arrows(top.get(), 0, 0, 250, 40, param, false, true);
+        for (int v = 10; v <= 50; v += 10)
+            arrows.AddItem("999.999.99" + std::to_string(v) + " Credits", std::to_string(v), v);
+        TStyleSlider plain(top.get(), "p", 0, 100, 300, 40, 3, false, nullptr, false);
+        DrawTree();
+        const TStyleButton2* thumb = arrows.GetThumb();
+        const TStyleLabel* value = arrows.GetValueLabel();
+        ASSERT_TRUE(thumb->isVisible());
+        ASSERT_NE(value->getFont(), nullptr);
+        const int box = std::min(40, arrows.GetBackgroundImage()->getHeight());
+        const int boxTop = (40 - box) / 2;
+        for (int index = 0; index < arrows.GetItemCount(); ++index) {
+            SCOPED_TRACE(index);
+            arrows.SetIndex(index, true, false);
+            DrawTree();
+            EXPECT_GE(value->getHeight(), value->getFont()->getHeight()) << "the value's line whole";
+            EXPECT_LE(value->getY() + value->getHeight(), thumb->getY() + 1) << "the thumb over the value";
+            EXPECT_GE(value->getY(), boxTop);
+            EXPECT_LE(thumb->getY() + thumb->getHeight(), boxTop + box) << "the bar below the box";
+            EXPECT_GE(thumb->getHeight(), 5);
+            EXPECT_LT(thumb->getHeight(), box / 2);
+        }
+        EXPECT_EQ(plain.GetThumb()->getHeight(), plain.GetThumb()->GetImageNormal()->getHeight());
+    });
+}
+
 TEST_F(SliderTest, LongCaptionsSplitOverTwoLines)
 {
     struct Case {

@@ -1,5 +1,6 @@
 #include "drv/input/calib/KeyDeckKeyMap.h"
 
+#include <cstddef>
 #include <initializer_list>
 
 namespace keydeck {
