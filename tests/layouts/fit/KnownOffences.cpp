@@ -98,13 +98,13 @@ const std::vector<Known>& KnownOffences()
          "the picture around it and the Refresh button ask for the same refresh"},
         {"*/menu/platforms/general", "TOtherStationsPanel/TEventLogPanel/TDBGrid/TDBGridListBox", Kind::TextCut, false,
          "the event log's message column: a long line (a lock's reason, a message box's three lines) is cut at the "
-         "grid's right edge; its start reads whole, as a log line's does"},
+         "grid's right edge; the selected row's message reads whole on the lines under the grid"},
         {"*/menu/platforms/params", "TOtherStationsPanel/TParamLogPanel/TDBGrid/TDBGridListBox", Kind::TextCut, false,
-         "the parameter log's message column: a long line is cut at the grid's right edge; its start reads whole, as "
-         "the event log's does"},
+         "the parameter log's message column: a long line is cut at the grid's right edge; the selected row's "
+         "message reads whole under the grid, as the event log's does"},
         {"*/menu/platforms/attendant", "TOtherStationsPanel/TOperatorLog/TDBGrid/TDBGridListBox", Kind::TextCut, false,
-         "the operator activity log's message column: a long line is cut at the grid's right edge; its start reads "
-         "whole, as the event log's does"},
+         "the operator activity log's message column: a long line is cut at the grid's right edge; the selected "
+         "row's message reads whole under the grid, as the event log's does"},
         {"*/menu/platforms/image-log", "TLastGamesPanel/TStyleLabel \"Older\"", Kind::TextOverText, false,
          "the Image Log's viewer lies over the whole screen on its own black ground; the station overview's LOGS "
          "buttons under it do not show (the check does not see that ground painted)"},
