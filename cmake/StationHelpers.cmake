@@ -286,8 +286,9 @@ endfunction()
 set(STATION_TEST_TIMEOUT 120)
 # The run command's cases start a whole installation and then play several rounds at the
 # simulator's pace; a kill case starts the whole program ten times; a screens case starts a station
-# of one layout and visits its some forty screens, each once its fades are over.
-set(STATION_TEST_LABEL_TIMEOUTS smoke=300 station=240 run=600 kill=900 screens=600)
+# of one layout and visits its some forty screens, each once its fades are over; a blink case plays
+# a station through a table of database outages, three of them a minute long.
+set(STATION_TEST_LABEL_TIMEOUTS smoke=300 station=240 run=600 kill=900 screens=600 blink=900)
 if(STATION_SANITIZE)
   set(STATION_TEST_TIME_FACTOR 4)
 else()

@@ -18,6 +18,13 @@ Output Picture(const std::string& path, int w, int h, uint32_t colour, const std
 
 Output Backdrop(const std::string& path, int w, int h, uint32_t colour) { return Picture(path, w, h, colour, ""); }
 
+Output BlackNumber(const std::string& path, int w, int h)
+{
+    Output o = Picture(path, w, h, kBlackNumber, "");
+    o.edge = kBlackNumberEdge;
+    return o;
+}
+
 Output Sound(const std::string& path, int hz, int ms)
 {
     Output o;
@@ -353,7 +360,7 @@ std::vector<Output> MakeTable()
         // simulator's own "RNG") and number balls.
         Picture("RNG_RNG.png", 560, 360, 0x204060ff, "WHEEL"),
         Picture("RNG_WHEEL.png", 560, 360, 0x204060ff, "WHEEL"),
-        Picture("BlkNum.png", 44, 44, 0x101010ff, ""),
+        BlackNumber("BlkNum.png", 44, 44),
         Picture("RedNum.png", 44, 44, 0xb02020ff, ""),
         Picture("GrnNum.png", 44, 44, 0x208030ff, ""),
         // The jackpot history covers the player screen (QUENDO's 1920 x 1080; TREVIX's and PALVIN2's
@@ -366,10 +373,10 @@ std::vector<Output> MakeTable()
         Backdrop("StatisticsWindow2.png", 1920, 1080, 0x141c28f8),
         Picture("StatisticsWheel.png", 557, 557, 0x1c3a2cff, "WHEEL"),
         Picture("00_StatisticsWheel.png", 557, 557, 0x1c3a2cff, "WHEEL 00"),
-        Picture("BlkNumL_empty.png", 50, 50, 0x101010ff, ""),
+        BlackNumber("BlkNumL_empty.png", 50, 50),
         Picture("RedNumL_empty.png", 50, 50, 0xb02020ff, ""),
         Picture("GrnNumL_empty.png", 50, 50, 0x208030ff, ""),
-        Picture("BlkNum_data.png", 170, 42, 0x101010ff, ""),
+        BlackNumber("BlkNum_data.png", 170, 42),
         Picture("RedNum_data.png", 170, 42, 0xb02020ff, ""),
         Picture("GrnNum_data.png", 170, 42, 0x208030ff, ""),
         Picture("StatisticsWindow_fadeTop.png", 1735, 80, 0x141c2860, ""),
@@ -377,10 +384,10 @@ std::vector<Output> MakeTable()
         // TREVIX's window: its double-zero background, the newest number's large balls and the
         // small balls of its history, hot and cold blocks (69 of them in three lines of 846 pixels).
         Backdrop("00_StatisticsWindow.png", 1920, 1080, 0x141c28f8),
-        Picture("statisticNumBlkLast.png", 112, 112, 0x101010ff, ""),
+        BlackNumber("statisticNumBlkLast.png", 112, 112),
         Picture("statisticNumRedLast.png", 112, 112, 0xb02020ff, ""),
         Picture("statisticNumGrnLast.png", 112, 112, 0x208030ff, ""),
-        Picture("statisticNumBlk.png", 32, 32, 0x101010ff, ""),
+        BlackNumber("statisticNumBlk.png", 32, 32),
         Picture("statisticNumRed.png", 32, 32, 0xb02020ff, ""),
         Picture("statisticNumGrn.png", 32, 32, 0x208030ff, ""),
         // KORVA's history bar (53 x 53 places): numbers the station played in full colour, the
@@ -391,14 +398,14 @@ std::vector<Output> MakeTable()
         Picture("BlkNumL_full.png", 53, 53, 0x383838ff, ""),
         Picture("RedNumL_full.png", 53, 53, 0xe02830ff, ""),
         Picture("GrnNumL_full.png", 53, 53, 0x20b040ff, ""),
-        Picture("BlkNum_empty.png", 53, 53, 0x101010ff, ""),
+        BlackNumber("BlkNum_empty.png", 53, 53),
         Picture("RedNum_empty.png", 53, 53, 0xb02020ff, ""),
         Picture("GrnNum_empty.png", 53, 53, 0x208030ff, ""),
         // SIVRO: the newest number of the last-numbers bar and of the statistics history (large),
         // the hot and cold tiles and the empty place, the
         // jackpot area's two looks and its separators, the bonus-spin box and the lock overlay (the
         // double-zero statistics background is shared with TREVIX, above).
-        Picture("BlkNumL.png", 56, 56, 0x101010ff, ""),
+        BlackNumber("BlkNumL.png", 56, 56),
         Picture("RedNumL.png", 56, 56, 0xb02020ff, ""),
         Picture("GrnNumL.png", 56, 56, 0x208030ff, ""),
         Picture("HotNum.png", 44, 44, 0xc05020ff, ""),
@@ -419,7 +426,7 @@ std::vector<Output> MakeTable()
         LevelMark("LuckyNumberDown.png", 0xd0d8e050, "SILVER"),
         Backdrop("BonusSpinMsg.png", 596, 596, 0x402060e0),
         Picture("ClientLock.png", 400, 300, 0x301010f0, "LOCKED"),
-        Picture("LastNumbers/LastNumberBlackSmall.png", 46, 46, 0x101010ff, ""),
+        BlackNumber("LastNumbers/LastNumberBlackSmall.png", 46, 46),
         Picture("LastNumbers/LastNumberRedSmall.png", 46, 46, 0xb02020ff, ""),
         Picture("LastNumbers/LastNumberGreenSmall.png", 46, 46, 0x208030ff, ""),
 

@@ -66,6 +66,8 @@ struct Output {
     int bandH = 0;                                    // picture: when above 0 a strip of bandColour
     uint32_t bandColour = 0;                          // across its top, this high with the border (a
                                                       // line the station writes light on a light face)
+    uint32_t edge = 0;                                // picture: its two-pixel border in this colour
+                                                      // (0: the fill's darker half)
 
     // What the program sees of the file: the image size (the atlas and font page: their picture).
     int ImageWidth() const;
@@ -81,6 +83,10 @@ const std::vector<Output>& Outputs();
 Output Picture(const std::string& path, int w, int h, uint32_t colour, const std::string& text);
 // A picture the station writes its own text or value on: the colour without text of its own.
 Output Backdrop(const std::string& path, int w, int h, uint32_t colour);
+// A black number tile the station writes its number on, with a light edge: on the dark grounds of
+// the statistics windows and number bars a darker border left neighbouring black tiles one run
+// ("35 28 26" read "352826").
+Output BlackNumber(const std::string& path, int w, int h);
 // The console's fixed-width font strip: 256 cells of cellW x cellH.
 Output ConsoleFontStrip(const std::string& path, int cellW, int cellH, uint32_t colour);
 // A tone of hz lasting ms.
@@ -122,5 +128,8 @@ constexpr uint32_t kPressed = 0x1d4470ff;
 constexpr uint32_t kHighlight = 0x5fa0e0ff;
 constexpr uint32_t kDisabled = 0x707070ff;
 constexpr uint32_t kTransparent = 0x00000000;
+// A black number tile's fill and its light edge.
+constexpr uint32_t kBlackNumber = 0x101010ff;
+constexpr uint32_t kBlackNumberEdge = 0x909090ff;
 
 } // namespace assetgen

@@ -205,10 +205,11 @@ void AddQuendoAssets(std::vector<Output>& t)
 
     // The last numbers' bar: the newest large (59), the others small (46); played ("_click") and
     // not played looks.
-    const std::pair<const char*, uint32_t> colours[] = {{"Black", 0x101010ff}, {"Red", 0xb02020ff}, {"Green", 0x208030ff}};
+    const std::pair<const char*, uint32_t> colours[] = {{"Black", kBlackNumber}, {"Red", 0xb02020ff}, {"Green", 0x208030ff}};
     for (const auto& [name, colour] : colours) {
         const std::string base = std::string("LastNumbers/LastNumber") + name;
-        t.push_back(Picture(base + "Big.png", 59, 59, colour, ""));
+        t.push_back(colour == kBlackNumber ? BlackNumber(base + "Big.png", 59, 59)
+                                           : Picture(base + "Big.png", 59, 59, colour, ""));
         t.push_back(Picture(base + "Big_click.png", 59, 59, colour | 0x30303000u, ""));
         t.push_back(Picture(base + "Small_click.png", 46, 46, colour | 0x30303000u, ""));
     }

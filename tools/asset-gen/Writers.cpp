@@ -299,6 +299,17 @@ bool WritePicture(const Output& row, const fs::path& file, std::string& error)
         DrawDisc(s.get(), cell, row.colour);
     else
         DrawCell(s.get(), cell, row.colour, "");
+    if (row.edge != 0 && !row.disc && cell.w > 8 && cell.h > 8) {
+        // The cell's two-pixel border in the edge's colour.
+        const SDL_Color c = ToColour(row.edge);
+        const Uint32 edge = SDL_MapRGBA(s->format, c.r, c.g, c.b, c.a);
+        const SDL_Rect sides[4] = {{cell.x, cell.y, cell.w, 2},
+                                   {cell.x, cell.y + cell.h - 2, cell.w, 2},
+                                   {cell.x, cell.y, 2, cell.h},
+                                   {cell.x + cell.w - 2, cell.y, 2, cell.h}};
+        for (const SDL_Rect& side : sides)
+            SDL_FillRect(s.get(), &side, edge);
+    }
     if (row.bandH > 2) {
         // Inside the cell's two-pixel border.
         const SDL_Color c = ToColour(row.bandColour);

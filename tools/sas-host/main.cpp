@@ -32,6 +32,7 @@ int Usage(const char* why)
     std::fprintf(stderr,
                  "usage: sas-host [--pty | --port TTY] [--address N] [--keepalive MS] [--script FILE]\n"
                  "                [--control SOCKET] [--poll MS] [--validate ID] [--answer-wait MS] [--marks]\n"
+                 "                [--no-interrogate]\n"
                  "  --pty             make a pty pair and poll the station on its far end (default)\n"
                  "  --port TTY        poll a real line (the first byte of each poll with MARK parity)\n"
                  "  --address N       the station's SAS address, 1..127 (default 1)\n"
@@ -46,6 +47,8 @@ int Usage(const char* why)
                  "                    a busy test machine needs more than a cabinet's line\n"
                  "  --marks           on a pty: send each poll's first byte as a port marking parity errors\n"
                  "                    delivers a byte with the wake-up bit (for a station framing on it)\n"
+                 "  --no-interrogate  leave a completed transfer (0x69) to aftquery: the station reminds with\n"
+                 "                    0x69 every 15 s until then (a host interrogates it at once)\n"
                  "       sas-host --send SOCKET COMMAND..\n"
                  "  --send SOCKET     give the running sas-host behind SOCKET one command and print its report\n");
     return 2;
@@ -130,6 +133,7 @@ int main(int argc, char** argv)
     int keepAlive = 3000;
     int pollMs = 0;
     int validateId = 0;
+    bool interrogate = true;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](const char* name) -> const char* {
@@ -166,6 +170,8 @@ int main(int argc, char** argv)
             script = value("--script");
         else if (arg == "--control")
             control = value("--control");
+        else if (arg == "--no-interrogate")
+            interrogate = false;
         else if (arg == "--help" || arg == "-h")
             return Usage(nullptr);
         else
@@ -188,6 +194,7 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     sashost::HostShell shell(host);
     std::mutex shellMutex;
+    shell.SetCompletionInterrogation(interrogate);
     if (validateId != 0) {
         shell.SetAutoValidation(validateId, sashost::HostShell::DefaultFirstNumber());
         std::printf("sas-host: validation requests answered with our own numbers, system ID %02d\n", validateId);
@@ -216,7 +223,7 @@ int main(int argc, char** argv)
 
     // Steady polling, as a casino host polls: a general poll every pollMs, a sync every 3 s and
     // whenever the station did not answer; exceptions are reported and acknowledged, and so is the
-    // station starting or stopping to answer.
+    // station starting or stopping to answer. A completed transfer is interrogated, as a host does.
     std::thread pollThread;
     if (pollMs > 0)
         pollThread = std::thread([&] {
@@ -241,6 +248,7 @@ int main(int argc, char** argv)
                         host.Ack();
                         std::fputs(shell.AnswerValidationRequest(a).c_str(), stdout);
                         std::fputs(shell.AnswerRedemptionRequest(a).c_str(), stdout);
+                        std::fputs(shell.AnswerTransferComplete(a).c_str(), stdout);
                     }
                     std::fflush(stdout);
                 }

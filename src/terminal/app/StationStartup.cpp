@@ -139,8 +139,16 @@ int32_t TRaravizeStandaloneApp::Init()
     if (server.find('/') == std::string::npos)
         CreateParam("DBServer", server + "/3050", kCache, "", "");
 
-    if (InitDB<TRaravizeDBSrv>() != 0)
+    if (InitDB<TRaravizeDBSrv>() != 0) {
+        // Said in the station's log too, not on the terminal alone: a station started by its
+        // installation has nobody reading the terminal.
+        const auto* db = dynamic_cast<const TDBManager*>(FindModule("DBManager1"));
+        Logf(LOG_CRITICAL, 0, "The station cannot start: its database %s could not be opened (%s)",
+             ParamText(*this, "DBServer", kReadAll).c_str(),
+             db != nullptr && !db->LoadFailure().empty() ? db->LoadFailure().c_str() : "no connection");
+        TLogManager::Poll();
         return -1;
+    }
     if (RegisterWithDB("TERMINAL", {"STANDALONE", "REMOTE_CONTROL"}) < 0) {
         Logf(LOG_ERROR, 0, "Error registering instance!");
         // The station cannot be told apart from the others: it must not play until this is solved.

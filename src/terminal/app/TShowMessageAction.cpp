@@ -185,6 +185,11 @@ void TShowMessageAction::Execute(std::string name, void* data)
 {
     if (mpLangMessages == nullptr || mpGui == nullptr || !IsEnabled())
         return;
+    // One box for one state: while the station's state has the box (a lock: the database away,
+    // an attendant's lock), an action's message would show for one pass and flip back, again at
+    // each of an error state's reminders.
+    if (mpGui->IsStationStateShown())
+        return;
     const auto value = static_cast<int64_t>(reinterpret_cast<intptr_t>(data));
     const auto show = station::DecideMessageShow(mTitleId, mLine1Id, mLine2Id, mShowMs, name, value, Context());
     if (show)

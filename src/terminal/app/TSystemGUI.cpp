@@ -883,7 +883,10 @@ void TSystemGUI::OnShowPopupMessage(const std::string& /*name*/, void* data, voi
 void TSystemGUI::OnLadyWindow(const std::string& /*name*/, void* /*data*/, void* user)
 {
     const std::string which = user != nullptr ? static_cast<const char*>(user) : "";
-    MyUtils::SystemAsync(which == "show" ? "./scripts/OnShowLadyWindow.sh" : "./scripts/OnHideLadyWindow.sh");
+    // A lock set and cleared again and again (a host's burst of lock requests) shows and hides the
+    // second screen as often: only the latest wish waits, and the main loop never forks for it.
+    MyUtils::SystemAsyncState("ladyWindow",
+                              which == "show" ? "./scripts/OnShowLadyWindow.sh" : "./scripts/OnHideLadyWindow.sh");
 }
 
 // ---- the status overlay ------------------------------------------------------------------------------
@@ -943,6 +946,11 @@ MasterLinkPtr CurrentLink()
 
 void TSystemGUI::ShowStationState()
 {
+    mStationStateShown.store(ShowStationStateBox());
+}
+
+bool TSystemGUI::ShowStationStateBox()
+{
     TLocks* locks = mpGameClient != nullptr ? &mpGameClient->GetLocks() : nullptr;
     const uint32_t top = locks != nullptr ? locks->GetTopLockId() : 0;
     if (top != 0) {
@@ -958,17 +966,17 @@ void TSystemGUI::ShowStationState()
                 if (gcn::Widget* overlay = mpBottomPanel->GetClientLockOverlay())
                     overlay->requestMoveToTop();
             ShowMessage("--- " + MyUtils::ToUpper(entry.description) + " ---", line2, line3, 1000);
-            return;
+            return true;
         }
     }
     MasterLinkPtr link = CurrentLink();
     if (!link || !whclient_IsConnected(link.get())) {
         ShowMessage("CRITICAL ERROR:", "Communication error with central computer.", "Please wait...", 500);
-        return;
+        return true;
     }
     const int phase = whclient_GetPhase(link.get());
     if (!IsErrorPhase(phase))
-        return;
+        return false;
     if (phase == MasterPhase::kPaused) {
         // The master paused the game: the player is told, with the phase's own text (message 0).
         const char* paused = "The game is paused. Please wait.";
@@ -978,6 +986,7 @@ void TSystemGUI::ShowStationState()
         DrawDoorStatus();
     else if (phase >= 51 && phase <= 99)
         ShowMessage("", "", "", 1000, 780, phase, 788);
+    return true;
 }
 
 bool TSystemGUI::IsErrorPhase(int phase)

@@ -12,6 +12,7 @@
 // called on the main thread under the GUI lock.
 #include "app/TMenuGUI.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -98,6 +99,10 @@ public:
         std::string lines[3];
         int32_t ms = 0;
     };
+    // Whether the box of the station's state (a lock, the lost master link, the master's error or
+    // pause) stands: the poll writes it anew every pass, and a message of an action would only
+    // flicker over it for a pass (any thread).
+    bool IsStationStateShown() const { return mStationStateShown.load(); }
     // The last messages shown (or logged), with message ids already replaced by their texts.
     std::vector<Message> GetShownMessages() const;
     // How many messages were shown (or logged) since the start; only the last ones are kept.
@@ -172,6 +177,8 @@ protected:
     void MakeMessageBoxes(int w, int h);
     void RegisterActions();
     void ShowStationState();
+    // The station state's box for this pass; false when nothing stops play.
+    bool ShowStationStateBox();
     // The layout's state line is hidden while a status box covers the board (draw thread).
     void CoverStateLine();
     void ShowPayoutBox();
@@ -238,6 +245,7 @@ private:
     mutable std::mutex mMessagesMutex;
     std::vector<Message> mMessages;
     uint64_t mShownCount = 0;
+    std::atomic<bool> mStationStateShown{false};
 };
 
 // The images made from the skin surfaces (SkinSurfaces.h) for the top widget and the panels;

@@ -9,8 +9,14 @@
 #include "fwk/core/TTimedTaskHandler.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using wsfwk_sdl2::TAppParam;
 
@@ -26,6 +32,19 @@ constexpr int kRestrictionRamClear = 2;
 long IntOf(const std::string& text)
 {
     return text.empty() ? 0 : std::strtol(text.c_str(), nullptr, 10);
+}
+
+constexpr const char* kOrderlyEndFile = "orderly-end";
+constexpr const char* kAppQuit = "APP_QUIT";
+
+// Writes the power state of an orderly end to the file and to the disk: true once it is there.
+bool KeepOrderlyEnd(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const std::string text = std::string(kAppQuit) + "\n";
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+    return ::close(fd) == 0 && written;
 }
 
 } // namespace
@@ -136,6 +155,7 @@ int TDBApplication::RegisterWithDB(const std::string& type, const std::vector<st
     // The station's own record of its running: its stores stay out of the change log.
     TAppParam* power = GetOrSet("POWER_STATE", "POWER_ON", "Power State", "Current power state of the machine",
                                 kMaskOwnAndCache, true);
+    TakeKeptOrderlyEnd(power);
     if (power && !power->IsNull()) {
         const int listener = power->AddListener(
             [this](TAppParam* p, int flags) {
@@ -663,8 +683,13 @@ void TDBApplication::Shutdown()
     if (power && !power->IsNull() && power->GetValue() == "POWER_ON") {
         power->SetValue("APP_QUIT");
         try {
+            const std::string kept = OrderlyEndPath();
             if (power->Save(TAppParam::SAVE_NOT_LOGGED | TAppParam::SAVE_SYNC) == TAppParam::StoreOutcome::Committed)
                 Logf(LOG_INFO, 0, "Power state APP_QUIT stored: the station ends in order");
+            else if (!kept.empty() && KeepOrderlyEnd(kept))
+                Logf(LOG_WARN, 0, "Power state APP_QUIT not known to be stored (the database is away): the orderly "
+                                  "end is kept in %s for the next start",
+                     kept.c_str());
             else
                 Logf(LOG_WARN, 0, "Power state APP_QUIT not known to be stored: the next start may take this end "
                                   "for a power failure");
@@ -678,6 +703,33 @@ void TDBApplication::Shutdown()
     TLogManager::Poll();
     mpDBManager.store(nullptr);
     wsfwk_sdl2::TApplication::Shutdown();
+}
+
+std::string TDBApplication::OrderlyEndPath()
+{
+    TAppParam* dir = GetParam("OldGamesDir", 15);
+    const std::string folder = dir && !dir->IsNull() ? dir->GetValue() : std::string();
+    return folder.empty() ? std::string() : folder + "/" + kOrderlyEndFile;
+}
+
+void TDBApplication::TakeKeptOrderlyEnd(TAppParam* power)
+{
+    const std::string path = OrderlyEndPath();
+    if (path.empty() || ::access(path.c_str(), F_OK) != 0) return;
+    std::string said;
+    std::getline(std::ifstream(path), said);
+    // Read once: a record left behind would hide a later power failure, so one that cannot be
+    // removed is not followed (the end then counts as a power failure, as without it).
+    if (std::remove(path.c_str()) != 0) {
+        Logf(LOG_ERROR, 0, "The kept orderly end %s could not be removed (%s): it is not followed", path.c_str(),
+             std::strerror(errno));
+        return;
+    }
+    if (said != kAppQuit || !power || power->IsNull() || power->GetValue() != "POWER_ON") return;
+    power->SetValue(kAppQuit);
+    power->Save(TAppParam::SAVE_NOT_LOGGED | TAppParam::SAVE_SYNC);
+    Logf(LOG_INFO, 0, "The last run ended in order while its database was away (kept in %s): no power failure",
+         path.c_str());
 }
 
 void TDBApplication::OnStateChange(ApplicationState state)

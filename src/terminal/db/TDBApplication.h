@@ -63,7 +63,13 @@ public:
     // Queues the line as the client's LOG row on the manager's DB thread, unless its level's low
     // byte is 0 or 8 (shared with applications that log through a manager of their own).
     static void StoreLogLine(TDBManager* manager, const std::string& client, const wsfwk_sdl2::TLogEntryPtr& entry);
+    // Stores "APP_QUIT" as the power state. When that is not known to be stored (the database away),
+    // the orderly end is kept on the station's disk instead ("OldGamesDir/orderly-end"), and the
+    // next start that reaches the database takes it from there: a stop during an outage is no
+    // power failure.
     void Shutdown() override;
+    // The file that keeps an orderly end the database did not take ("" without "OldGamesDir").
+    std::string OrderlyEndPath();
     void OnStateChange(ApplicationState state) override;
     void OnSignalUsr1() override;
     void OnSignalUsr2() override;
@@ -170,6 +176,10 @@ private:
     // nothing is to be stored.
     bool TakeStoredValue(const ParamKey& key, const Parameter& stored, const std::string& createdValue);
     void QuitForCommand(int shellMode);
+    // At the registration: an orderly end kept on the disk by the last run makes the power state
+    // read "APP_QUIT" (stored) instead of the "POWER_ON" the database still holds; the record is
+    // removed once read.
+    void TakeKeptOrderlyEnd(wsfwk_sdl2::TAppParam* power);
     // Start-up snapshot of every parameter GET_PARAM would answer for the own id: hundreds of
     // modules look their parameters up during start-up, and one query replaces a round trip each.
     void LoadParamSnapshot();

@@ -347,8 +347,10 @@ int32_t TDBManager::Load(void* /*startData*/)
         data->start.Post();
         const std::string cause =
             answered ? data->failure : "no answer within " + std::to_string(LoadWaitMs()) + " ms";
-        std::printf("TDBManager:: Cannot load DB manager in try %u/%u!! %s\n", i, maxLoadTries,
-                    dblog::Printable(cause).c_str());
+        // Into the station's log (echoed to the terminal): a start that ends here says why.
+        mLoadFailure = dblog::Printable(cause);
+        Logf(LOG_ERROR, 0, "TDBManager:: Cannot load DB manager in try %u/%u!! %s", i, maxLoadTries,
+             mLoadFailure.c_str());
         if (answered)
             dbThread.join();   // it has given up already and ends at once
         else
@@ -359,6 +361,7 @@ int32_t TDBManager::Load(void* /*startData*/)
         workThreadData.reset();
         return result;
     }
+    mLoadFailure.clear();
     {
         std::lock_guard lock(watchLock);
         watchStop = false;
@@ -1173,7 +1176,12 @@ bool TDBManager::Reconnect(TGameDBSrv* p)
     ++reconnectAttempts;
     ForgetConnection(p);
     p->connectTimeoutSec = static_cast<int>(connectTimeoutSec.load());
-    if (p->OpenDatabase("", "", "", "") != 0 || !BeginSession(p)) {
+    // The first failed attempt says why, then one in kReconnectsPerReport: an outage of a minute is
+    // a few lines, not one every pause.
+    p->quietConnectFailure = reconnectAttempts > 1 && reconnectAttempts % kReconnectsPerReport != 0;
+    const bool opened = p->OpenDatabase("", "", "", "") == 0;
+    p->quietConnectFailure = false;
+    if (!opened || !BeginSession(p)) {
         reconnectPauseMs = std::min(reconnectMaxMs.load(), std::max(1u, reconnectPauseMs) * 2);
         return false;
     }

@@ -113,6 +113,8 @@ public:
     void SetProviderFactory(ProviderFactory factory);
 
     int32_t Load(void* startData) override;
+    // Why the last Load could not connect ("" after one that did). Main thread, after Load.
+    const std::string& LoadFailure() const { return mLoadFailure; }
     // Waits for the queued tasks (at most stopWaitMs), then ends and joins the DB thread. Asked by
     // the application's orderly close (state 7, the modules stopped one by one) it does nothing:
     // the modules stopped after this one and the shutdown after them (the power state, the last
@@ -238,6 +240,8 @@ public:
     // (the task would only wait in the queue for the link, and is taken out of it again).
     unsigned BoundedWaitMs() const { return IsConnected() ? callerWaitMs.load() : kLinkDownWaitMs; }
     static constexpr unsigned kLinkDownWaitMs = 1;
+    // Failed reconnects per line on the terminal while the link is down (the first one always).
+    static constexpr unsigned kReconnectsPerReport = 30;
     // The calling thread is the main or draw thread of the running (or closing) station: a caller
     // there never waits without a bound (false without an application, and during the start-up).
     bool OnGuiThread() const;
@@ -248,6 +252,7 @@ public:
 
 private:
     struct SingleTaskData;
+    std::string mLoadFailure;   // main thread (Load)
     struct Pending;
     struct Marks;
     // How a run of a task on the DB thread ended.

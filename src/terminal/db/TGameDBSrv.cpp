@@ -126,7 +126,7 @@ int TGameDBSrv::OpenDatabase(const std::string& serverName, const std::string& n
         return 0;
     } catch (const IBPP::SQLException& e) {
         lastError = ConnectFailure(e.what(), MyUtils::SteadyMillis() - started, connectTimeoutSec);
-        std::printf("IBPP:SQLEXCEPTION %s\n", lastError.c_str());
+        if (!quietConnectFailure) std::printf("IBPP:SQLEXCEPTION %s\n", lastError.c_str());
         return -2;
     } catch (const IBPP::Exception& e) {
         lastError = ConnectFailure(e.what(), MyUtils::SteadyMillis() - started, connectTimeoutSec);

@@ -104,6 +104,9 @@ public:
     int connectTimeoutSec = 5;
     // Why the last OpenDatabase failed (empty after a success).
     std::string lastError;
+    // A failed OpenDatabase says why on the terminal unless this is set (the DB thread's reconnects
+    // during an outage say it at the first attempt and then now and then, not every two seconds).
+    bool quietConnectFailure = false;
 
     // SQL services of the station follow, in blocks per service group (definitions in their own
     // source files of this folder).

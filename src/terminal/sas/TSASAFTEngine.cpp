@@ -449,13 +449,23 @@ void TSASAFTEngine::WorkPass()
     ProcessCurrent();
     if (GetTransferStatus() == kDone) {
         if (!mReminderTimer.IsRunning())
-            mReminderTimer.Start(15000);
+            mReminderTimer.Start(kReminderMs);
         else if (mReminderTimer.IsExpired()) {
-            Logf(sas::kLogPlain, 0, "AFT transfer complete on completition request timeout");
+            // A host that never interrogates would fill the log with one line every 15 s: the
+            // first reminder of a transfer says so, the end of the wait tells how many there were.
+            if (++mReminders == 1)
+                Logf(sas::kLogPlain, 0,
+                     "AFT transfer complete on completion request timeout: 0x69 is raised again every %u s until "
+                     "the host interrogates the transfer",
+                     static_cast<unsigned>(kReminderMs / 1000));
             mModule.AddException(0x69);
-            mReminderTimer.Start(15000);
+            mReminderTimer.Start(kReminderMs);
         }
     } else {
+        if (mReminders > 0)
+            Logf(sas::kLogPlain, 0, "AFT transfer completion acknowledged by the host after %u reminders (0x69)",
+                 mReminders);
+        mReminders = 0;
         mReminderTimer.Stop();
     }    RunAutoCashout();
 }

@@ -35,6 +35,8 @@ public:
     // How long a transfer waits for a round's settlement to give the credit back before it is
     // refused (0x87): a settlement takes seconds; a station stuck in one is not taking money.
     static constexpr uint32_t kCreditHoldMs = 15000;
+    // How often a completed transfer the host has not interrogated raises 0x69 again.
+    static constexpr uint32_t kReminderMs = 15000;
 
     // Creates "AFT_BILL_ACCEPTOR_ENABLED", binds the lock hooks of the module, clears the host
     // cash-out flag; with startWorker the worker runs until Stop (or the module's close request).
@@ -164,4 +166,5 @@ private:
     std::function<bool(const char*)> mStopAt;
     std::string mMarkerUnreadFor;   // worker only: the transfer whose marker could not be read
     TSASTimer mLockTimer, mLockedReportTimer, mMessageTimer, mReminderTimer, mAutoCashoutTimer;
+    unsigned mReminders = 0;   // worker only: 0x69 raised again for the completed transfer
 };

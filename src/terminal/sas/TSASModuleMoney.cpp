@@ -284,8 +284,8 @@ bool TSASModule::RunAFTBooking(AFTBooking* booking, const std::function<bool()>&
         booking->kindsBooked = booking->kindsDone;   // what a hook that reports nothing leaves in
     RunWaiting([&] {
         if (IsCreditHeld()) {
-            // Booked now, the money would not show in the credit the host reads until the round
-            // is over: the booking waits.
+            // The round's win is still on its way to the credit, and a transfer out would take the
+            // credit without it: the booking waits until the settlement is over.
             if (booking != nullptr)
                 booking->creditHeld = true;
             return;

@@ -99,8 +99,8 @@ public:
     // The three idle flags, and the operator menu not on screen.
     bool IsIdle() override;
     // A round's settlement holds the credit: the win is counted up on the screen while the credit
-    // poll is off, so neither the player's nor the host's credit moves until it is over (an AFT
-    // transfer waits for it). Any thread.
+    // poll is off. Money the devices take meanwhile shows at once; an AFT transfer and a cash-out
+    // wait until it is over. Any thread.
     bool IsCreditHeld() override;
     // The station is one game, game 1, always selected and enabled (game 0 is the machine); both
     // map to the store's game 0. Its paytable is the module's paytable identifier.

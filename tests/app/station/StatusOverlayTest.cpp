@@ -8,12 +8,14 @@
 #include "TestLayout.h"
 
 #include "app/TSystemGUI.h"
+#include "db/ILangMessageSource.h"
 #include "drv/cabinet/TCabinetMoneyAcceptor.h"
 #include "drv/cabinet/TCabinetSystemDevices.h"
 #include "fwk/core/TAction.h"
 #include "fwk/core/TActionHandler.h"
 #include "fwk/core/TAppParam.h"
 #include "fwk/locks/TLocks.h"
+#include "fwk/util/SysUtils.h"
 #include "fwk/base/TextUtils.h"
 #include "game/client/TAnyGameClient.h"
 #include "game/keys/TAdminKeySystem.h"
@@ -80,6 +82,13 @@ public:
     bool IsAuthenticated(bool) override { return authenticated.load(); }
     std::atomic<int32_t> key{-1};
     std::atomic<bool> authenticated{false};
+};
+
+// The message tables' stand-in: every text is its default (the action messages need a source).
+class DefaultTexts : public wsfwk_sdl2::TAppModule, public ILangMessageSource {
+public:
+    int32_t Load(void*) override { return 0; }
+    std::string GetMessage(int32_t, const std::string& defaultText, int32_t) override { return defaultText; }
 };
 
 class ScriptedClient : public TAnyGameClient {
@@ -211,6 +220,8 @@ protected:
                                   e.create = [this](TRaravizeStandaloneApp&) { return keys = new ScriptedKeys(); };
                               else if (e.name == "GameClient1")
                                   e.create = [this](TRaravizeStandaloneApp&) { return client = new ScriptedClient(); };
+                              else if (e.name == "LangMessages1" && defaultTexts)
+                                  e.create = [](TRaravizeStandaloneApp&) { return new DefaultTexts(); };
                           }
                           return roster;
                       };
@@ -385,6 +396,7 @@ protected:
     ScriptedClient* client = nullptr;
     TRNGManager* wheels = nullptr;
     std::atomic<bool> wheelOffered{true};   // the wheel manager's reads find the simulator's wheel
+    bool defaultTexts = false;              // a message source giving the defaults (set before Start)
 };
 
 // ---- the payout box -------------------------------------------------------------------------------
@@ -646,6 +658,49 @@ TEST_F(PlayerScreenAtRunTime, StationStateLockBeforeLostLinkBeforeErrorPhaseAndT
     }, false);
 }
 
+// One box for one state: while a lock's box stands, an error state's reminder (every 1.5 s) does not
+// flip the box to its own text and back; once nothing stops play the reminder shows.
+TEST_F(PlayerScreenAtRunTime, AnErrorStatesReminderLeavesTheLockBoxStanding)
+{
+    defaultTexts = true;
+    Start("KORVA", false);
+    Run([&](TSystemGUI& gui) {
+        SelectWheel();
+        SetPhase(22, 0);
+        OnMain([&] {
+            client->GetLocks().AddLock(5, 77, TLocks::ADD_REPLACE, "Test lock", 0, "Station stopped. Please wait.");
+            client->GetLocks().Lock(77);
+        });
+        NextMessage(gui, "--- TEST LOCK ---");
+        ASSERT_TRUE(stationtest::WaitFor([&] { return gui.IsStationStateShown(); }));
+        const uint64_t mark = gui.GetShownMessageCount();
+        for (int reminder = 0; reminder < 3; ++reminder)
+            app->PostAction("SAOnUnregisterError", nullptr, wsfwk_sdl2::AHT_ANY);
+        Collect(gui, 6);
+        // The reminder's box is the one shown for 2 s (the lock's for 1 s).
+        for (const auto& m : ShownSince(gui, mark))
+            EXPECT_TRUE(m.lines[0] == "--- TEST LOCK ---" && m.ms == 1000)
+                << "the box flipped to: " << m.lines[0] << " | " << m.lines[1] << " (" << m.ms << " ms)";
+        EXPECT_GE(ShownSince(gui, mark).size(), 6u);
+
+        OnMain([&] { client->GetLocks().Unlock(77); });
+        ASSERT_TRUE(stationtest::WaitFor([&] { return !gui.IsStationStateShown(); }));
+        const uint64_t free = gui.GetShownMessageCount();
+        app->PostAction("SAOnUnregisterError", nullptr, wsfwk_sdl2::AHT_ANY);
+        EXPECT_TRUE(stationtest::WaitFor([&] {
+            for (const auto& m : ShownSince(gui, free))
+                if (m.ms == 2000)
+                    return true;
+            return false;
+        })) << "the reminder's box never came with nothing else standing; " << [&] {
+            std::string seen;
+            for (const auto& m : ShownSince(gui, free))
+                seen += m.lines[0] + "|" + m.lines[1] + "|" + std::to_string(m.ms) + "; ";
+            return seen;
+        }();
+    }, false);
+}
+
 // ---- the door overlay -------------------------------------------------------------------------------
 
 class DoorOverlay : public PlayerScreenAtRunTime, public ::testing::WithParamInterface<const char*> {};
@@ -876,6 +931,60 @@ TEST_F(PlayerScreenAtRunTime, LadyWindowScriptsStartForTheirActions)
             EXPECT_EQ(started, 1);
             EXPECT_EQ(other, 0);
         }
+    });
+}
+
+// A runner whose start of a background command waits until the test lets it go, as the fork of a
+// large station program waits on a loaded machine.
+class HeldStartRunner : public MyUtils::RecordingCommandRunner {
+public:
+    void RunShellDetached(const std::string& line, unsigned delayMs) override
+    {
+        started.Open();
+        release.Wait();
+        MyUtils::RecordingCommandRunner::RunShellDetached(line, delayMs);
+    }
+    stationtest::Gate started{"a background command to be started"};
+    stationtest::Gate release{"the held start to be let go"};
+};
+
+// The second screen hidden and shown again and again (a host's burst of lock and enable requests
+// locks and frees the player screen as often) never holds the main loop for the scripts: while the
+// first script's start is held, the main loop takes every change and goes on, and once the start is
+// let go the changes that came meanwhile start only the latest, not the backlog. (The station may
+// change the second screen itself meanwhile, a lock of its own: a start or two more.)
+TEST_F(PlayerScreenAtRunTime, ABurstOfLadyWindowChangesNeverHoldsTheMainLoop)
+{
+    Start();
+    Run([&](TSystemGUI&) {
+        const auto handled = Count("TestLadyWindowBurstEnd");
+        HeldStartRunner held;
+        MyUtils::FlushSystemAsync();
+        MyUtils::SetCommandRunner(&held);
+        app->PostAction("HideLadyWindow", nullptr, wsfwk_sdl2::AHT_ANY);
+        EXPECT_TRUE(held.started.Wait());
+        for (int i = 0; i < 500; ++i) {
+            app->PostAction("ShowLadyWindow", nullptr, wsfwk_sdl2::AHT_ANY);
+            app->PostAction("HideLadyWindow", nullptr, wsfwk_sdl2::AHT_ANY);
+        }
+        app->PostAction("ShowLadyWindow", nullptr, wsfwk_sdl2::AHT_ANY);
+        // Handled after every change of the burst, on the same queue.
+        app->PostAction("TestLadyWindowBurstEnd", nullptr, wsfwk_sdl2::AHT_ANY);
+        EXPECT_TRUE(stationtest::WaitFor([&] { return handled->load() == 1; }))
+            << "the main loop waited for a script to be started";
+        EXPECT_FALSE(held.release.IsOpen());
+        held.release.Open();
+        Settle();
+        MyUtils::FlushSystemAsync();
+        MyUtils::SetCommandRunner(&commands);
+        std::vector<std::string> scripts;
+        for (const auto& call : held.Calls())
+            if (call.text.find("LadyWindow.sh") != std::string::npos)
+                scripts.push_back(call.text);
+        ASSERT_FALSE(scripts.empty());
+        EXPECT_EQ(scripts.front(), "./scripts/OnHideLadyWindow.sh") << "the one held";
+        EXPECT_GE(scripts.size(), 2u) << "the latest wish followed";
+        EXPECT_LE(scripts.size(), 4u) << "1002 changes started a backlog";
     });
 }
 

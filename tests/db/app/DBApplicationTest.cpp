@@ -18,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -39,6 +40,7 @@ public:
         CreateParam("realClientIP", "127.0.0.1", 1, "", "");
         CreateParam("ClientPort", "6666", 1, "", "");
         CreateParam("ForceID", forceId, 1, "", "");
+        if (!oldGames.empty()) CreateParam("OldGamesDir", oldGames, 1, "", "");
         GetOrSet("SHELL_CMD_RESTART", "restart-marker", "Restart Shell Command", "System restart command.", 17);
         GetOrSet("SHELL_CMD_SHUTDOWN", "shutdown-marker", "ShutDown Shell Command", "System shutdown command.", 17);
         if (InitDB<TGameDBSrv>() != 0) return -1;
@@ -95,6 +97,7 @@ public:
     std::string mac = "e2e-mac";
     std::string forceId;
     std::string logPath;
+    std::string oldGames;   // the station's disk folder ("OldGamesDir"); none when empty
     bool withGui = false;
     int registerResult = -100;
     std::function<void()> beforeRegister;   // runs between the database's load and the registration
@@ -1048,6 +1051,78 @@ TEST_F(DatabaseNotices, AConnectionClosedOnPurposeIsNoLossAndItsReopeningNoRetur
     ASSERT_TRUE(manager->ReopenDatabase(stationtest::BoundMs()));
     app.Flush();   // the reopened connection ran a task: a notice of the reopening was posted before it
     EXPECT_EQ(SeenNow(), std::vector<std::string>{});
+}
+
+// A stop while the database is away cannot store "APP_QUIT": the orderly end is kept on the
+// station's disk, and the next start that reaches the database takes it from there (stored, the
+// record removed), so that start is no power failure; a start after a real power failure (no
+// record) still reads "POWER_ON".
+TEST_F(DBApplicationTest, AStopWhileTheDatabaseIsAwayIsNoPowerFailureAtTheNextStart)
+{
+    stationtest::TempDir disk("orderly-end");
+    const std::string kept = disk / "orderly-end";
+    const std::string logDir = disk / "log";
+    std::filesystem::create_directories(logDir);
+    stationtest::TcpForwarder link(stationtest::TcpForwarder::LocalFirebirdPort());
+    std::string id;
+    {
+        StationApp app;
+        app.mac = "e2e-away-stop";
+        app.server = link.Server();
+        app.oldGames = disk.path();
+        app.logPath = logDir + "/station.log";
+        app.withGui = true;
+        ASSERT_EQ(app.Init(), 0);
+        ASSERT_GE(app.registerResult, 0);
+        id = app.GetAppId();
+        bool timedOut = false;
+        bool found = false;
+        bool startStored = false;
+        RunStation(
+            app,
+            [&](const std::string&) {
+                // The start's own POWER_ON reaches the database before it goes away (its store is
+                // queued work, which a busy machine may not have run yet).
+                startStored = stationtest::WaitFor([&] { return StoredValue(id, "POWER_STATE") == "POWER_ON"; }, 10000);
+                app.GetDBManager()->callerWaitMs = 500;
+                app.GetDBManager()->stopWaitMs = 500;   // the queued work is not waited for long
+                link.SetMode(stationtest::TcpForwarder::Mode::Refuse);
+                link.ResetAll();
+                app.GetDBManager()->ExecuteAsync([](TGameDBSrv*, auto&, auto&) {});
+                found = stationtest::WaitFor([&] { return !app.GetDBManager()->IsConnected(); }, 10000);
+                app.BeginQuit(TApplication::SHELL_NONE, true);
+            },
+            timedOut);
+        ASSERT_FALSE(timedOut) << "the orderly close never ended";
+        ASSERT_TRUE(startStored) << "the start never stored POWER_ON";
+        ASSERT_TRUE(found) << "the station never found its database away";
+        EXPECT_TRUE(app.LogHas("the orderly end is kept in " + kept));
+        EXPECT_FALSE(app.LogHas("may take this end for a power failure"));
+    }
+    std::string record;
+    std::getline(std::ifstream(kept), record);
+    EXPECT_EQ(record, "APP_QUIT");
+    EXPECT_EQ(StoredValue(id, "POWER_STATE"), "POWER_ON") << "the database never heard of the end";
+
+    link.SetMode(stationtest::TcpForwarder::Mode::Pass);
+    for (const bool afterTheKeptEnd : {true, false}) {
+        SCOPED_TRACE(afterTheKeptEnd ? "after the kept orderly end" : "after a power failure");
+        StationApp again;
+        again.mac = "e2e-away-stop";
+        again.server = link.Server();
+        again.oldGames = disk.path();
+        ASSERT_EQ(again.Init(), 0);
+        ASSERT_EQ(again.GetAppId(), id);
+        TAppParam* power = again.GetParam("POWER_STATE", 9);
+        ASSERT_NE(power, nullptr);
+        EXPECT_EQ(power->GetValue(), afterTheKeptEnd ? "APP_QUIT" : "POWER_ON");
+        EXPECT_EQ(StoredValue(id, "POWER_STATE"), afterTheKeptEnd ? "APP_QUIT" : "POWER_ON");
+        EXPECT_FALSE(std::filesystem::exists(kept)) << "read once";
+        // This run is cut off by a power failure: POWER_ON stays stored, and nothing is kept.
+        again.OnRun();
+        again.Flush();
+        Close(again);
+    }
 }
 
 } // namespace

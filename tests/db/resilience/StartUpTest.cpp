@@ -1,5 +1,6 @@
 // Start-up against a server that refuses, one that accepts and never answers, and a slow one.
 #include "LinkFixture.h"
+#include "support/fwk/CapturedLog.h"
 
 #include <filesystem>
 #include <sstream>
@@ -22,7 +23,7 @@ struct StartCase {
     TcpForwarder::Mode mode;
     unsigned latencyMs;   // one way
     bool loads;
-    const char* cause;    // what Load prints for a failed try (alternatives split by "|")
+    const char* cause;    // what Load logs for a failed try (alternatives split by "|")
 };
 
 void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
@@ -42,7 +43,7 @@ TEST_P(StartUp, LoadWaitsForAConnectAndNamesWhyItFailed)
     // 1.6 s: the loading cases leave the server (busy with other tests) time for its own part.
     mgr.connectTimeoutSec = c.loads ? 3 : 1;
     mgr.maxLoadTries = 2;
-    testing::internal::CaptureStdout();
+    stationtest::CapturedLog log;
     if (!c.loads) {
         // A first start lets the client library make its own threads, which live as long as it does.
         TDBManager warm;
@@ -56,7 +57,8 @@ TEST_P(StartUp, LoadWaitsForAConnectAndNamesWhyItFailed)
     const auto t0 = std::chrono::steady_clock::now();
     const int loaded = mgr.Load(nullptr);
     const auto took = std::chrono::steady_clock::now() - t0;
-    const std::string out = testing::internal::GetCapturedStdout();
+    std::string out;
+    for (const auto& line : log.Lines()) out += line.second + "\n";
     if (c.loads) {
         ASSERT_EQ(loaded, 0) << out;
         EXPECT_EQ((mgr.ExecuteSync<TGameDBSrv, int>([](TGameDBSrv*, Stmt&, Tr&) { return 7; }, -1, BoundMs())), 7);
@@ -68,8 +70,9 @@ TEST_P(StartUp, LoadWaitsForAConnectAndNamesWhyItFailed)
     // The cause as the client library words it (a refused connect is worded either way).
     bool named = false;
     std::stringstream causes(c.cause);
-    for (std::string cause; std::getline(causes, cause, '|');) named = named || out.find(cause) != std::string::npos;
-    EXPECT_TRUE(named) << out;
+    for (std::string cause; std::getline(causes, cause, '|');)
+        named = named || (out.find(cause) != std::string::npos && mgr.LoadFailure().find(cause) != std::string::npos);
+    EXPECT_TRUE(named) << out << "kept as: " << mgr.LoadFailure();
     // Two tries of at most the connect time-out and the pause between them, and the connecting
     // threads have ended: nothing is left behind to hold the process.
     EXPECT_LT(took, std::chrono::milliseconds(2 * 1000 + 1000) + stationtest::Bound(5000));

@@ -170,6 +170,9 @@ TEST_F(DeviceEventTableTest, ThePollSwitchesTheAcceptorsOncePerChangeOfTheStatio
         {"a station lock", [&](bool on) { on ? Locks().Lock(11001) : Locks().Unlock(11001); }},
         {"the game client disabled", [&](bool on) { on ? client->Disable() : client->Enable(); }},
         {"the game in error", [&](bool on) { client->gameInError = on; }},
+        // Even with the client enabled again (an unlock, a neighbour's enable), a round in error
+        // takes no money.
+        {"the round in an error state", [&](bool on) { client->roundInError = on; }},
         {"the attendant menu", [&](bool on) { on ? module->OnAttendantMenuOpen() : module->OnAttendantMenuClose(); }},
         {"the host's bill acceptor switch", [&](bool on) { HostSwitch("SAS_BILL_ACCEPTOR_ENABLED", !on); }},
         {"the AFT bill acceptor switch", [&](bool on) { HostSwitch("AFT_BILL_ACCEPTOR_ENABLED", !on); }},

@@ -1,6 +1,7 @@
 #include "support/fwk/TempDir.h"
 
 #include "support/fwk/FakePlatform.h"
+#include "support/fwk/WaitFor.h"
 #include "fwk/platform/CommandRunner.h"
 #include "fwk/util/SysUtils.h"
 
@@ -72,10 +73,49 @@ protected:
 TEST_F(ShellSeam, SystemAsyncStartsTheLineDetached)
 {
     MyUtils::SystemAsync("/opt/station/startup.sh --now");
+    MyUtils::FlushSystemAsync();
     const auto calls = runner.Calls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].kind, "detached");
     EXPECT_EQ(calls[0].text, "/opt/station/startup.sh --now");
+}
+
+// A runner whose start of a background command takes as long as the test holds it: a fork of a
+// large program on a busy machine.
+class SlowStartRunner : public MyUtils::RecordingCommandRunner {
+public:
+    void RunShellDetached(const std::string& line, unsigned delayMs) override
+    {
+        started.Open();
+        release.Wait();
+        MyUtils::RecordingCommandRunner::RunShellDetached(line, delayMs);
+    }
+    stationtest::Gate started{"a command to be started"};
+    stationtest::Gate release{"the start to be let go"};
+};
+
+// State commands asked faster than they can be started never hold the caller, and a burst of them
+// starts the first and the latest of each kind, in the order asked, never the backlog.
+TEST(ShellStates, ABurstStartsTheFirstAndTheLatestWithoutHoldingTheCaller)
+{
+    SlowStartRunner slow;
+    MyUtils::SetCommandRunner(&slow);
+    MyUtils::SystemAsyncState("screen", "hide 0");
+    ASSERT_TRUE(slow.started.Wait());
+    // The first is being started (and held there); the caller goes on with the burst.
+    for (int i = 1; i <= 500; ++i) {
+        MyUtils::SystemAsyncState("screen", (i % 2 == 1 ? "show " : "hide ") + std::to_string(i));
+        if (i == 250)
+            MyUtils::SystemAsyncState("sound", "mute");
+    }
+    EXPECT_FALSE(slow.release.IsOpen()) << "the caller never waited for a start";
+    slow.release.Open();
+    MyUtils::FlushSystemAsync();
+    MyUtils::SetCommandRunner(nullptr);
+    std::vector<std::string> started;
+    for (const auto& call : slow.Calls())
+        started.push_back(call.kind + " " + call.text);
+    EXPECT_EQ(started, (std::vector<std::string>{"detached hide 0", "detached hide 500", "detached mute"}));
 }
 
 std::string Host()

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <thread>
 
 #include "game/automaton/RoundStates.h"
@@ -211,6 +212,119 @@ TEST_F(ErrorStateTest, TheDatabaseAwayStopsTheRoundUntilItIsBackAndItGoesOnAsAft
     app->PostAction("OnDatabaseBack");
     Poll(3);
     EXPECT_EQ(StateName(), "Startup Client SA...");
+}
+
+// The database away at a round's end: the unregistration it needs is never the error that only a
+// restart ends. Whether the database is found away before the screens are done or while the
+// unregistration is tried, the round waits in the database-lost state (the client disabled, no
+// message box of its own beside the lock's), and on the return the recovery finds the station still
+// in the round, its wins paid, unregisters it and the next round is played.
+TEST_F(ErrorStateTest, TheDatabaseAwayAtARoundsEndIsWaitedForAndTheUnregistrationMadeOnItsReturn)
+{
+    struct Case {
+        const char* moment;
+        std::deque<int> unregisterAnswers;   // before the database is found away
+        bool lostBeforeTheScreensAreDone;
+        size_t attemptsWhileAway;            // unregistrations tried before the return
+    };
+    const Case cases[] = {
+        {"the screens done while it is away", {}, true, 0},
+        {"the unregistration meets it", {IRoundClient::kNoAnswer, IRoundClient::kNoAnswer}, false, 2},
+    };
+    int64_t game = 810;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.moment);
+        TearDown();
+        SetUp();
+        ++game;
+        SetGlobalParam("WAIT_FOR_GUI_TIMEOUT_2", "600");
+        PlayIntoBetting(game);
+        SeedRegistration(game);
+        Master(40, game, 8);
+        ASSERT_TRUE(PollUntil(8, 30)) << StateName();
+        SeedWinNumber(game, 8);
+        client->winsHandled = true;
+        client->unregisterResults = c.unregisterAnswers;
+        client->TakeCalls();
+        Actions();
+        if (c.lostBeforeTheScreensAreDone) {
+            app->PostAction("OnDatabaseLost");
+            Poll();
+            app->PostAction("OnGUIAfterGameDone");
+        } else {
+            // The client finds the link down after two attempts without an answer.
+            app->PostAction("OnGUIAfterGameDone");
+            ASSERT_TRUE(PollUntil(9)) << StateName();
+            Poll();
+            client->heldForDatabase = true;
+        }
+        ASSERT_TRUE(PollUntil(210)) << StateName();
+        EXPECT_TRUE(sa->StandsInErrorState());
+        Poll(12);
+        EXPECT_EQ(StateName(), "DatabaseLost") << "waits while the database is away";
+        Names away = ActionNames();
+        EXPECT_FALSE(Contains(away, "SAEnterErrorClientUnregister"));
+        EXPECT_TRUE(Contains(away, "SAEnterErrorDatabaseLost"));
+        EXPECT_EQ(Count(client->TakeCalls(), "Unregister(" + std::to_string(game) + ")"), c.attemptsWhileAway);
+
+        app->PostAction("OnDatabaseBack");
+        client->heldForDatabase = false;
+        ASSERT_TRUE(PollUntil(1000)) << "the recovery's pause: " << StateName();
+        Skip(2100);
+        ASSERT_TRUE(PollUntil(3, 20)) << StateName();
+        EXPECT_EQ(Count(client->TakeCalls(), "Unregister(" + std::to_string(game) + ")"), 1u);
+        EXPECT_FALSE(sa->StandsInErrorState());
+        EXPECT_FALSE(Contains(ActionNames(), "SAEnterErrorClientUnregister"));
+        Master(22, game + 100);
+        ASSERT_TRUE(PollUntil(5, 20)) << "the next round: " << StateName();
+    }
+}
+
+// A database that does not answer (a server fallen silent, not yet found away) neither registers nor
+// unregisters the station, but refuses nothing either: those attempts count for no give-up, the state
+// tries again and goes on once the database answers; found away meanwhile, the round waits for it.
+TEST_F(ErrorStateTest, AttemptsTheDatabaseLeftUnansweredNeverLeadToTheRegistrationErrors)
+{
+    const int none = IRoundClient::kNoAnswer;
+    Load();
+    client->registerResults = {none, none, none, none, none, none};
+    Master(22, 830);
+    ASSERT_TRUE(PollUntil(5, 20)) << StateName();
+    EXPECT_EQ(Count(client->TakeCalls(), "Register(830)"), 7u);
+    EXPECT_FALSE(Contains(ActionNames(), "SAEnterErrorClientRegistration"));
+
+    TearDown();
+    SetUp();
+    SetGlobalParam("WAIT_FOR_GUI_TIMEOUT_2", "0");
+    PlayIntoBetting(831);
+    client->unregisterResults = {none, none, none, none, none, none, none, none};
+    Master(40, 831, 5);
+    ASSERT_TRUE(PollUntil(8, 30)) << StateName();
+    clock.Skip(1);
+    ASSERT_TRUE(PollUntil(9)) << StateName();
+    ASSERT_TRUE(PollUntil(3, 20)) << StateName();
+    EXPECT_EQ(Count(client->TakeCalls(), "Unregister(831)"), 9u);
+    EXPECT_FALSE(Contains(ActionNames(), "SAEnterErrorClientUnregister"));
+
+    // Found away during the registration: the round waits, and registers once it is back.
+    TearDown();
+    SetUp();
+    Load();
+    client->registerResults = {none, none};
+    Master(22, 832);
+    ASSERT_TRUE(PollUntil(4)) << StateName();
+    Poll();
+    app->PostAction("OnDatabaseLost");
+    ASSERT_TRUE(PollUntil(210)) << StateName();
+    Poll(10);
+    EXPECT_EQ(StateName(), "DatabaseLost");
+    EXPECT_FALSE(Contains(ActionNames(), "SAEnterErrorClientRegistration"));
+    client->TakeCalls();
+    app->PostAction("OnDatabaseBack");
+    ASSERT_TRUE(PollUntil(1000)) << StateName();
+    Skip(2100);
+    ASSERT_TRUE(PollUntil(5, 20)) << "registered in the round still open: " << StateName();
+    EXPECT_EQ(Count(client->TakeCalls(), "Register(832)"), 1u);
 }
 
 // Back from a silence the link is connected a moment before the master's first answer reaches it
@@ -419,8 +533,9 @@ TEST_F(ErrorStateTest, AnUnregistrationErrorFollowsTheDatabasesRound)
         const char* state;    // where the error state leads
         int64_t gameId;       // the automaton's round afterwards (the new-game state reads the master's)
     };
-    const Case cases[] = {{0, "UN_RegistrationError", 800}, {800, "UN_RegistrationError", 800},
-                          {799, "New Game Init", 800}};
+    // Still in the same round, the station tries again after a reminder instead of waiting for a
+    // restart (here the database takes it then).
+    const Case cases[] = {{0, "UN_RegistrationError", 800}, {800, "New Game Init", 800}, {799, "New Game Init", 800}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.inDatabase);
         TearDown();
@@ -434,12 +549,15 @@ TEST_F(ErrorStateTest, AnUnregistrationErrorFollowsTheDatabasesRound)
         ASSERT_TRUE(PollUntil(8, 30)) << StateName();
         clock.Skip(1);
         ASSERT_TRUE(PollUntil(203, 20)) << StateName();
-        Poll(3);
+        EXPECT_TRUE(sa->StandsInErrorState());
+        Poll(9);
         EXPECT_EQ(StateName(), c.state);
         EXPECT_EQ(sa->GetGameId(), c.gameId);
+        const Names calls = client->TakeCalls();
         if (c.inDatabase == 799) {
-            const Names calls = client->TakeCalls();
             EXPECT_EQ(Count(calls, "Unregister(799)"), 1u);
+        } else if (c.inDatabase == 800) {
+            EXPECT_EQ(Count(calls, "Unregister(800)"), 7u) << "six refused, then once more";
         }
     }
 }

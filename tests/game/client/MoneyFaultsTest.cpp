@@ -181,6 +181,30 @@ TEST_F(MoneyFaults, ARoundStoppedAnywhereIsDebitedAndPaidOnce)
     }
 }
 
+// The round's finished balance (on its picture, "GameFinish:Balance: ") is the credit the database
+// holds once the win is paid, whether the screen counts the win up with the credit poll off or not:
+// the ledger holds the win in the credit either way, and it is counted once.
+TEST_F(MoneyFaults, TheFinishedBalanceIsTheCreditAfterTheWinWhateverThePoll)
+{
+    const std::string base = station;
+    for (const bool pollOn : {true, false}) {
+        SCOPED_TRACE(pollOn ? "credit poll on" : "credit poll off");
+        StartAs(base + (pollOn ? "_on" : "_off"));
+        Give(kCashable, 100);
+        int64_t game = 0;
+        ASSERT_NO_FATAL_FAILURE(OpenRoundWithBet(30, &game));
+        ASSERT_EQ(client->SaveBets(), 0);
+        if (!pollOn)
+            client->DisableCreditPoll();
+        ASSERT_EQ(client->CalculateWins(1), 60);   // red 1: 30 on red pays 60
+        EXPECT_EQ(Meter(kCashable), 130);
+        EXPECT_EQ(client->GetFinishedBalance(), 130);
+        EXPECT_TRUE(HasEvent("GameFinish:Balance: " + client->MoneyText(130)));
+        EXPECT_EQ(ledger->GetCredits().Sum(), 130) << "the credit the screen shows";
+        client->EnableCreditPoll();
+    }
+}
+
 // The database goes away at the close of bets or before the win: the round's booking returns at once
 // on the main thread (a test thread brings the database back after a generous bound, and the test
 // fails when it had to), the client says the round waits for the database, and the recovery once it
@@ -262,6 +286,43 @@ TEST_F(RoundWhileAway, TheRoundsBookingReturnsAtOnceAndTheRoundIsSettledOnceOnTh
         EXPECT_EQ(Meter(kTotalWin), c.totalWin) << "the win counted once";
         EXPECT_EQ(ledger->GetActiveRoundId(), 0u) << "nothing left open";
     }
+}
+
+// A server fallen silent, not yet found lost (its request time-out is longer than the main thread's
+// bound), leaves the work queued before the win unanswered, and the win's booking is taken back
+// unrun at the bound. That is no refusal (which would tilt the station until a restart): the
+// client says the round waits for the database, and once it answers the round is settled once.
+TEST_F(RoundWhileAway, AWinLeftUnansweredBySilentDatabaseWaitsForItAndIsPaidOnce)
+{
+    Start();
+    Give(kCashable, 100);
+    int64_t game = 0;
+    ASSERT_NO_FATAL_FAILURE(OpenRoundWithBet(30, &game));
+    ASSERT_EQ(client->SaveBets(), 0);
+    const unsigned callerWait = manager->callerWaitMs.load();
+    manager->requestTimeoutMs = 600000;   // found lost by nobody while the test looks
+    manager->callerWaitMs = 300;
+    link->SetMode(stationtest::TcpForwarder::Mode::Silent);
+    manager->ExecuteAsync<TGameDBSrv>([](TGameDBSrv*, auto&, auto&) {});   // held by the silent server
+    int64_t answer = 0;
+    EXPECT_TRUE(ReturnsWithTheDatabaseAway([&] { answer = client->CalculateWins(1); }))
+        << "the main thread waited for the database";
+    EXPECT_LT(answer, 0) << "nothing booked";
+    EXPECT_TRUE(manager->IsConnected()) << "the link still counts as up";
+    EXPECT_TRUE(client->IsRoundHeldForDatabase()) << "a win left unanswered is no refusal";
+    EXPECT_TRUE(client->IsRoundHeldForDatabase()) << "still held at a second look";
+
+    // The held request is cut; the database answers again.
+    manager->requestTimeoutMs = 1000;
+    link->SetMode(stationtest::TcpForwarder::Mode::Pass);
+    ASSERT_TRUE(stationtest::WaitFor([&] { return !client->IsRoundHeldForDatabase(); })) << "held for good";
+    manager->callerWaitMs = callerWait;
+    Settle(1);   // as the client preparation does: red 1 wins, 30 on red pays 60
+    EXPECT_LE(Settle(1), -100) << "settled: a second look finds the win paid";
+    EXPECT_EQ(Transfers(game), (std::vector<std::string>{"bet 30/11", "win 60/11"}));
+    EXPECT_EQ(Meter(kCashable), 130);
+    EXPECT_EQ(Meter(kTotalWin), 60) << "the win counted once";
+    EXPECT_EQ(ledger->GetActiveRoundId(), 0u) << "nothing left open";
 }
 
 TEST_F(MoneyFaults, AWinThatCannotBeComputedPaysNothingAndKeepsTheRound)

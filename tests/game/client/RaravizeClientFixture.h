@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -62,6 +63,8 @@ class FakeRoundAutomaton : public wsfwk_sdl2::TAppModule, public IGameErrorTest 
 public:
     int32_t Load(void*) override { return 0; }
     bool IsErrorState(int code) override { return code == 0 || (code >= 51 && code <= 99); }
+    bool StandsInErrorState() const override { return standsInError.load(); }
+    std::atomic<bool> standsInError{false};
 };
 
 // The stand-alone client with its sounds recorded.
@@ -141,7 +144,8 @@ public:
         acceptor = new stationtest::RecordingMoneyAcceptor();
         acceptor->Register(app.get(), "MoneyAcceptor1", nullptr);
         (new FakeLang())->Register(app.get(), "LangMessages1", nullptr);
-        (new FakeRoundAutomaton())->Register(app.get(), IGameErrorTest::kModuleName, nullptr);
+        automaton = new FakeRoundAutomaton();
+        automaton->Register(app.get(), IGameErrorTest::kModuleName, nullptr);
         if (!ledgerFactory)
             ledgerFactory = [this] {
                 auto ledger = std::make_unique<stationtest::RecordingBalanceManager>();
@@ -259,6 +263,7 @@ public:
     IBPP::Database check;
     stationtest::RecordingSystemDevices* devices = nullptr;
     stationtest::RecordingMoneyAcceptor* acceptor = nullptr;
+    FakeRoundAutomaton* automaton = nullptr;   // owned by app
     stationtest::RecordingBalanceManager* recording = nullptr;
     TestClient* client = nullptr;
     TBalanceManager* ledger = nullptr;

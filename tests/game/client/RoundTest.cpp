@@ -73,6 +73,30 @@ public:
     std::unique_ptr<stationtest::ActionLog> log;
 };
 
+// The database's return lifts its lock; while the round stands in an error state (which disabled the
+// client) the client stays disabled, so the acceptors that follow it take no money, until that state
+// is left. Without an error state the unlock enables the client as before.
+TEST_F(Round, AnUnlockWhileTheRoundStandsInAnErrorStateLeavesTheClientDisabledUntilItIsLeft)
+{
+    for (const bool standing : {true, false}) {
+        SCOPED_TRACE(standing ? "in an error state" : "in no error state");
+        app->PostAction("SAEnterErrorClientUnregister");
+        app->ExecuteDeferredMethods();
+        Actions();
+        ASSERT_FALSE(client->IsEnabled());
+        automaton->standsInError = standing;
+        client->OnDatabaseLost();
+        client->OnDatabaseBack();
+        EXPECT_FALSE(client->GetLocks().IsLocked(TAnyGameClient::LOCK_DATABASE_LOST));
+        EXPECT_EQ(client->IsEnabled(), !standing);
+        EXPECT_EQ(client->IsRoundInErrorState(), standing) << "what the acceptors ask besides";
+        automaton->standsInError = false;
+        app->PostAction("SAExitErrorClientUnregister");
+        Actions();
+        EXPECT_TRUE(client->IsEnabled());
+    }
+}
+
 TEST_F(Round, RegistrationFollowsTheDatabase)
 {
     const int64_t first = NewGame();

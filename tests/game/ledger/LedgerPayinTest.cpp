@@ -101,10 +101,21 @@ TEST_F(LedgerTest, APayinWritesItsGameEvents)
 }
 
 // The pay-in and payout lines tell the credit before and after the booking as the database holds
-// it, also while the credit poll is off (a round's win counting up on the screen holds the credit
-// shown, not the one booked).
-TEST_F(LedgerTest, TheBalanceLinesTellTheCreditBeforeAndAfterWhateverThePoll)
+// it, and the credit follows every booking at once, also while the credit poll is off (a round's
+// settlement: the win counting up on the screen keeps the ledger from reading the meters, but what
+// the devices and the attendant book meanwhile is the player's at once, on the screen and to the
+// host).
+TEST_F(LedgerTest, TheBalanceLinesAndTheCreditFollowEachBookingWhateverThePoll)
 {
+    const auto expectTheDatabase = [&](const char* after) {
+        std::map<int32_t, int64_t> held;
+        const CreditArray credits = Ledger().GetCredits();
+        for (const auto& [type, kind] : {std::pair{R, credit::RESTRICTED}, std::pair{N, credit::NON_RESTRICTED},
+                                          std::pair{C, credit::CASHABLE}})
+            if (credits.Get(kind) != 0)
+                held[type] = credits.Get(kind);
+        EXPECT_EQ(held, Balance()) << "the credit after " << after;
+    };
     for (const bool pollOn : {true, false}) {
         SCOPED_TRACE(pollOn ? "credit poll on" : "credit poll off");
         RestartAs(pollOn ? "poll-on" : "poll-off");
@@ -116,12 +127,20 @@ TEST_F(LedgerTest, TheBalanceLinesTellTheCreditBeforeAndAfterWhateverThePoll)
         stationtest::CapturedLog log;
         ASSERT_EQ(Ledger().PayIN(1002, 2.0, 1, nullptr, false), 0);
         EXPECT_EQ(log.Count("Assigned 200 credit(CreBef=12505, CreAft=12705)."), 1);
+        expectTheDatabase("a pay-in");
         const int64_t id = Ledger().PayIN(2004, 1.0, 0, nullptr, false);
         ASSERT_GT(id, 0);
+        expectTheDatabase("a pending pay-in");
         ASSERT_EQ(Ledger().ConfirmPayIN(id, true), 100);
         EXPECT_EQ(log.Count("confirmed and assigned 100 credit(CreBef=12705, CreAft=12805)."), 1);
+        expectTheDatabase("its confirmation");
+        ASSERT_EQ(Ledger().PayIN(1001, 0.5, 1, nullptr, false), 0);
+        expectTheDatabase("a restricted pay-in");
         ASSERT_EQ(Ledger().PayOUT(1002, 1000, C), 0);
-        EXPECT_EQ(log.Count("Payout OK. MCID: 1002  Quantity: 1000. (CreBef=12805, CreAft=11805)"), 1);
+        EXPECT_EQ(log.Count("Payout OK. MCID: 1002  Quantity: 1000. (CreBef=12855, CreAft=11855)"), 1);
+        expectTheDatabase("a payout");
+        ASSERT_EQ(Ledger().AbortPaidCreditsAndStartHandpay(40, C), 1);
+        expectTheDatabase("a payout given back");
         if (!pollOn)
             client->EnableCreditPoll();
     }

@@ -1,14 +1,14 @@
 // The generated demo artwork: every file of the table is there and loads at its size, the
 // TrueType copies open, the pictures the station writes on carry no text of their own, the
-// highlight marks leave what lies under them seen, skins and number lights leave the places the
+// highlight marks leave what lies under them seen, black number tiles stand out of the statistics
+// windows' dark ground, skins and number lights leave the places the
 // layouts' widgets take (or lack), and the generator writes the same bytes every time.
 #include "AssetTable.h"
-#include "HelpPages.h"
 #include "PanelParts.h"
 #include "Writers.h"
+#include "support/gui/Pictures.h"
 #include "support/gui/Resources.h"
-
-#include "app/FlavourTable.h"
+#include "support/gui/Screenshot.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -155,27 +155,9 @@ TEST_F(AssetsTest, EveryFileOfTheTableLoadsAtItsSize)
     }
 }
 
-// A picture as 32-bit RGBA pixels; null when it cannot be read.
-using Picture = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
-Picture LoadRgba(const fs::path& file)
-{
-    Picture loaded(IMG_Load(file.c_str()), SDL_FreeSurface);
-    if (!loaded)
-        return loaded;
-    return Picture(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0), SDL_FreeSurface);
-}
-
-// The colours of a rectangle of a picture.
-std::set<Uint32> ColoursIn(const SDL_Surface& s, const SDL_Rect& area)
-{
-    std::set<Uint32> colours;
-    for (int y = area.y; y < area.y + area.h && y < s.h; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s.pixels) + y * s.pitch);
-        for (int x = area.x; x < area.x + area.w && x < s.w; ++x)
-            colours.insert(row[x]);
-    }
-    return colours;
-}
+using guitest::ColoursIn;
+using guitest::LoadRgba;
+using guitest::Picture;
 
 // The colours inside each frame's two-pixel border, counted: one colour is a plain fill, more is
 // a label drawn on it. frameW x frameH frames in a row.
@@ -379,62 +361,55 @@ TEST_F(AssetsTest, MarletsStartLeavesItsMiddleToTheWinningNumber)
     }
 }
 
-// Every layout's help pictures are pages of its own screen's size (a picture of another size shows
-// no page: "Unable to show Help"), and each page shows a button, with its label, wherever a touch
-// turns or closes the pages in that layout: a release at the button's middle does what it says,
-// and every action of the layout's help has its button, a visible close on every page among them.
-TEST_F(AssetsTest, EveryLayoutsHelpIsPagesOfItsScreenWithTheirButtonsWhereTheyAreTaken)
+// A pixel of a picture.
+guitest::Colour PixelAt(const SDL_Surface& s, int x, int y)
 {
-    for (const station::FlavourDefaults& flavour : station::FlavourTable()) {
-        const std::vector<assetgen::HelpButton> buttons = assetgen::HelpButtons(flavour.variant, flavour.width, flavour.height);
-        std::set<help::Action> drawn;
-        for (const assetgen::HelpButton& b : buttons) {
-            EXPECT_EQ(help::ReleaseAction(flavour.variant, b.x + b.w / 2, b.y + b.h / 2), b.action)
-                << flavour.key << ": the button at " << b.x << "," << b.y;
-            EXPECT_TRUE(b.x >= 0 && b.y >= 0 && b.x + b.w <= flavour.width && b.y + b.h <= flavour.height)
-                << flavour.key << ": the button at " << b.x << "," << b.y << " leaves the screen";
-            drawn.insert(b.action);
-        }
-        for (const help::TouchArea& area : help::TouchAreas(flavour.variant, flavour.width, flavour.height))
-            EXPECT_EQ(drawn.count(area.action), 1u) << flavour.key << ": no button for an action of its help";
-        EXPECT_EQ(drawn.count(help::Action::CLOSE), 1u) << flavour.key;
-        for (const char* file : {"Help_11.png", "00_Help_11.png", "Help_22.png"}) {
-            SCOPED_TRACE(std::string(flavour.key) + "/" + file);
-            const Picture picture = LoadRgba(root / "layouts" / flavour.key / file);
-            ASSERT_TRUE(picture) << IMG_GetError();
-            ASSERT_EQ(picture->h, flavour.height);
-            ASSERT_EQ(picture->w % flavour.width, 0) << "pages side by side, each one screen wide";
-            const int pages = picture->w / flavour.width;
-            EXPECT_EQ(pages, 3);
-            for (int page = 0; page < pages; ++page) {
-                const int ox = page * flavour.width;
-                // The page's own ground, just inside its border at the left edge's middle.
-                const std::set<Uint32> ground = ColoursIn(*picture, SDL_Rect{ox + 4, flavour.height / 2, 1, 1});
-                for (const assetgen::HelpButton& b : buttons) {
-                    const SDL_Rect face{ox + b.x + 3, b.y + 3, b.w - 6, b.h - 6};
-                    const std::set<Uint32> colours = ColoursIn(*picture, face);
-                    EXPECT_GT(colours.size(), 2u) << "page " << page + 1 << ": nothing written on the button at " << b.x
-                                                  << "," << b.y;
-                    EXPECT_EQ(ColoursIn(*picture, SDL_Rect{face.x + face.w / 2, face.y + 1, 1, 1}) == ground, false)
-                        << "page " << page + 1 << ": the button at " << b.x << "," << b.y << " is the page's ground";
-                }
-            }
-        }
-    }
+    const auto* p = static_cast<const Uint8*>(s.pixels) + y * s.pitch + x * 4;
+    return {p[0], p[1], p[2], p[3]};
 }
 
-// The screen saver's pages of every layout are its screen's size: a 1920-pixel strip on a smaller
-// screen showed nothing ("Showing ScreenSaver", and no picture).
-TEST_F(AssetsTest, EveryLayoutsScreenSaverIsPagesOfItsScreen)
+// The statistics windows lay their black number tiles a few pixels apart on a dark ground; with a
+// border darker than the tile, neither the tile's edge nor the gap showed, and a row of black
+// numbers read as one ("35 28 26" as "352826"). Every black tile a window draws, at the layout's
+// own size, has an edge that stands out of the window's ground, round a middle that stays black.
+TEST_F(AssetsTest, BlackNumberTilesStandOutOfTheStatisticsWindowsGround)
 {
-    for (const station::FlavourDefaults& flavour : station::FlavourTable()) {
-        for (const char* file : {"ScreenSaver.jpg", "ScreenSaver.png"}) {
-            SCOPED_TRACE(std::string(flavour.key) + "/" + file);
-            const Picture picture = LoadRgba(root / "layouts" / flavour.key / file);
-            ASSERT_TRUE(picture) << IMG_GetError();
-            EXPECT_EQ(picture->h, flavour.height);
-            EXPECT_EQ(picture->w % flavour.width, 0);
-            EXPECT_GE(picture->w / flavour.width, 2) << "pages to turn";
+    struct Window {
+        const char* layout;
+        const char* background;
+        std::vector<const char*> tiles;
+    };
+    const Window windows[] = {
+        {"TREVIX", "StatisticsWindow.png", {"statisticNumBlk.png", "statisticNumBlkLast.png"}},
+        {"TREVIX", "00_StatisticsWindow.png", {"statisticNumBlk.png"}},
+        {"PALVIN", "StatisticsWindow.png", {"BlkNum.png", "BlkNumL.png"}},
+        {"OSKEL", "StatisticsWindow.png", {"BlkNum.png", "BlkNumL.png"}},
+        {"SIVRO", "StatisticsWindow.png", {"BlkNum.png", "BlkNumL.png"}},
+        {"KORVA", "StatisticsWindow.png", {"BlkNumL_empty.png"}},
+        {"KORVA", "StatisticsWindow2.png", {"BlkNum_data.png"}},
+        {"PALVIN2", "StatisticsWindow.png", {"BlkNumL_empty.png"}},
+        {"PALVIN2", "StatisticsWindow2.png", {"BlkNum_empty.png"}},
+        {"QUENDO", "ExtendedStatistic/BG.png",
+         {"LastNumbers/LastNumberBlackSmall.png", "LastNumbers/LastNumberBlackBig.png"}},
+    };
+    const guitest::Colour black{0, 0, 0, 255};
+    for (const Window& window : windows) {
+        const fs::path folder = root / "layouts" / window.layout;
+        const Picture background = LoadRgba(folder / window.background);
+        ASSERT_TRUE(background) << window.layout << "/" << window.background << ": " << IMG_GetError();
+        // The window's ground inside its border, clear of anything written in its middle.
+        const guitest::Colour ground = PixelAt(*background, 20, 20);
+        for (const char* file : window.tiles) {
+            SCOPED_TRACE(std::string(window.layout) + "/" + file + " on " + window.background);
+            const Picture tile = LoadRgba(folder / file);
+            ASSERT_TRUE(tile) << IMG_GetError();
+            const int w = tile->w, h = tile->h;
+            const SDL_Point edges[] = {{0, h / 2}, {w - 1, h / 2}, {w / 2, 0}, {w / 2, h - 1}, {1, h / 3}, {w - 2, h / 3}};
+            for (const SDL_Point& at : edges)
+                EXPECT_GE(guitest::Contrast(PixelAt(*tile, at.x, at.y), ground), 3.0)
+                    << "the edge at " << at.x << "," << at.y << " is " << PixelAt(*tile, at.x, at.y) << " on "
+                    << ground;
+            EXPECT_LT(guitest::Contrast(PixelAt(*tile, w / 2, h / 2), black), 1.3) << "the tile's middle is black";
         }
     }
 }

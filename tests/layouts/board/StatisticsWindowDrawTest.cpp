@@ -4,7 +4,7 @@
 // kiosk history in rows of ten, and what a press does in the kiosk window (KORVA's swipe buttons
 // scroll a row, PALVIN2's fade leaves the window open). TREVIX on both wheels: the newest result
 // alone and large at the top left, the history's three lines of 23 beside it, the hot numbers on
-// one line. No database: the data is given as the bottom panel gives it.
+// one line, its black history tiles standing out of the window. No database: the data is given as the bottom panel gives it.
 #include "support/gui/RenderThread.h"
 #include "support/gui/Resources.h"
 #include "support/gui/Screenshot.h"
@@ -29,6 +29,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -218,6 +219,38 @@ TEST_P(TrevixStatisticsDraw, TheWindowIsDrawnWithItsNumbers)
             // Ten hot numbers on one line.
             const SDL_Rect hot{160, 304, 368, 34};
             EXPECT_GT(guitest::InkBox(shot, backdrop, 8, &hot).w, 320);
+        });
+}
+
+// The history's 32-pixel tiles stand 4 pixels apart, 23 a line (a wider gap does not fit): on the
+// dark window a black tile with a darker border showed neither its edge nor the gap, so black
+// neighbours read as one number ("35 28 26" as "352826"). Each black tile's left and right edges
+// stand out of the window's ground beside them.
+TEST_F(StatisticsDraw, TrevixsBlackHistoryTilesStandOutOfTheWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(UseLayout("TREVIX", 1280, 1024, false, false));
+    DrawShown(
+        1280, 1024,
+        [](gcn::Container* top) {
+            return std::make_unique<TStatisticsFrame_TREVIX>(top, MyUtils::GetResourcePath(), 0, 0, 1280, 1024, 200);
+        },
+        "TREVIX_statistics_black_tiles", [](TStatisticsFrame& frame, const guitest::Shot& shot) {
+            const TStyleNumberBlock& history = *frame.GetHistoryBlock();
+            constexpr int kTile = 32, kPitch = 32 + 4, kPerLine = 23;
+            int black = 0;
+            for (int place = 0; place < history.mCount; ++place) {
+                if (history.GetEntry(place).colour != TStyleNumberBlock::BLACK)
+                    continue;
+                ++black;
+                const int x = history.getX() + place % kPerLine * kPitch;
+                const int y = history.getY() + place / kPerLine * kPitch + kTile / 2;
+                // The tile's outermost columns against the gap (or the window) two pixels beyond.
+                for (const auto& [edge, beyond] : {std::pair{x, x - 2}, std::pair{x + kTile - 1, x + kTile + 1}})
+                    EXPECT_GE(guitest::Contrast(shot.At(edge, y), shot.At(beyond, y)), 3.0)
+                        << "place " << place << " (" << history.GetEntry(place).number << "): the edge at " << edge
+                        << "," << y << " is " << shot.At(edge, y) << " beside " << shot.At(beyond, y);
+            }
+            EXPECT_GT(black, 20) << "black numbers in the history";
         });
 }
 

@@ -5,7 +5,8 @@
 // attendant's card laid on the reader then opens the menu and the screen goes on changing; once the
 // database is back the acceptors take money again and the station unlocks. A start that finds a torn
 // line in the money journal locks the station for the attendant, says why on the screen and records
-// the line in MONEY_UNITS. STATION_OUTAGE_PICTURE=FILE.png keeps a picture of the player screen with
+// the line in MONEY_UNITS. A start whose database is refused ends and its log says why.
+// STATION_OUTAGE_PICTURE=FILE.png keeps a picture of the player screen with
 // the lock box, FILE-menu.png one of the attendant's menu open during the outage and FILE-damaged.png
 // one of the lock box of a damaged money record.
 #include "db/DBParamCalls.h"
@@ -32,6 +33,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -356,6 +358,44 @@ TEST_F(TornJournalAtStart, LocksTheStationForTheAttendantAndRecordsTheLine)
         << "the journal keeps the record until the attendant has checked it";
     EXPECT_EQ(stationtest::QueryNumber(check, "SELECT COUNT(*) FROM MONEY_UNITS WHERE UNIT_KIND = 'damaged'"), 1);
     check->Disconnect();
+}
+
+// A start that cannot reach its database ends (the station cannot run without it), and says why in
+// the station's own log, not on the terminal alone: the tries, the server and the client library's
+// reason.
+TEST(DatabaseAwayAtStart, TheStationEndsAndItsLogSaysWhy)
+{
+    stationtest::PrivateDisplay display;
+    if (!display.Ready())
+        GTEST_SKIP() << "no X server (Xvfb) could be started";
+    stationtest::TempDir dir{"program-outage-start"};
+    stationtest::TcpForwarder link{stationtest::TcpForwarder::LocalFirebirdPort()};
+    link.SetMode(stationtest::TcpForwarder::Mode::Refuse);
+    const std::string out = dir / "station.out";
+    const pid_t child =
+        stationtest::LaunchStationProgram(STATION_PROGRAM_PATH, display.Name(), dir.path(), out, {"DB_SRV=" + link.Server()});
+    ASSERT_GT(child, 0);
+    int status = -1;
+    const bool ended = stationtest::WaitForProgram([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 90000);
+    if (!ended) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    ASSERT_TRUE(ended) << "the station did not end\n" << ReadFile(out);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 254) << status;
+    std::string logged;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("station", 0) == 0 && entry.path().extension() == ".log")
+            logged += ReadFile(entry.path().string());
+    }
+    EXPECT_NE(logged.find("The station cannot start: its database " + link.Server() + " could not be opened ("),
+              std::string::npos)
+        << logged;
+    EXPECT_NE(logged.find("Cannot load DB manager in try 9/10!! "), std::string::npos) << logged;
+    EXPECT_TRUE(logged.find("Unable to complete network request") != std::string::npos ||
+                logged.find("connection rejected by remote interface") != std::string::npos)
+        << "the reason\n" << logged;
 }
 
 } // namespace

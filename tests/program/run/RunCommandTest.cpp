@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -28,6 +29,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <sys/wait.h>
 #include <sys/time.h>
 #include <cstring>
@@ -864,9 +866,10 @@ TEST_F(RunCommandTest, ACashOutByTicketPrintsTheHostsNumberAndTheTicketIsRedeeme
 // A casino host's session against the station as run.sh starts it: sas-host's scripted session of
 // what a host trips on (broadcasts, game identity, ROM signature, AFT cancel and reconciliation,
 // real-time-only events, noise, fragments, answer times) passes; the ROM signature is the station
-// program's own; and transfers in sent as a round's wins are calculated wait for the settlement and
+// program's own; transfers in sent as a round's wins are calculated wait for the settlement and
 // show in the credit the host reads at their completion (or are refused with nothing moved), the
-// database agreeing.
+// database agreeing; a coin meanwhile shows at once; a burst of lock and enable polls is carried
+// out as it comes.
 TEST_F(RunCommandTest, ACasinoHostsScriptedSessionPassesAgainstTheStation)
 {
     const Names names = NamesFor("sas");
@@ -917,6 +920,81 @@ TEST_F(RunCommandTest, ACasinoHostsScriptedSessionPassesAgainstTheStation)
     const std::regex booked(R"(aft reconcile \S+: status 0[01] )");
     const auto count = std::distance(std::sregex_iterator(reports.begin(), reports.end(), booked), std::sregex_iterator());
     EXPECT_EQ(db.Credit(station), 10000 + 100 * count) << reports;
+
+    // A coin of 1.00 booked while a round's win is counted up (between "Calculating wins" and the
+    // screens' end of the round, a few seconds) is the player's at once: the screen shows it and the
+    // host reads it (0x1A) before the round is over. A coin takes a second or more from device-sim to
+    // its booking: it is offered that long after betting closes, the aim corrected by how far the
+    // last one missed; a round the coin missed says nothing, and the next one is tried.
+    const std::regex coinPaid(R"(Payin OK\. TrID=[0-9]+\. Assigned 100 credit\(CreBef=[0-9]+, CreAft=([0-9]+)\)\.)");
+    const std::regex roundOver(R"((GUI done\.|Waiting GUI Timeout))");
+    int coins = 0;
+    bool metSettlement = false;
+    std::chrono::milliseconds aim{0};   // after "NO MORE BETS"
+    for (int round = 0; round < 8 && !metSettlement; ++round) {
+        const size_t from = run.LineCount();
+        ASSERT_GE(run.WaitForLine("Player screen: NO MORE BETS", from, Within(120)), 0) << "no round came" << run.Tail();
+        std::this_thread::sleep_for(aim);
+        ASSERT_EQ(OfferUntilTaken(runDir.path(), "coin coin 5"), "ok");
+        std::vector<std::string> groups;
+        const int paid = run.WaitForLine(coinPaid, from, Within(30), &groups);
+        ASSERT_GE(paid, 0) << "the coin was not booked" << run.Tail();
+        ++coins;
+        const int64_t credit = std::stoll(groups[1]);
+        const std::string hostRead = HostCommand(socket, "r 1a", 30);
+        const size_t readBy = run.LineCount();
+        const int wins = run.WaitForLine("Calculating wins with WINNUMBER", from, Within(60));
+        ASSERT_GE(wins, 0) << "the round's wins were never calculated" << run.Tail();
+        const int over = run.WaitForLine(roundOver, static_cast<size_t>(wins), Within(60));
+        ASSERT_GE(over, 0) << "the round never ended" << run.Tail();
+        const auto at = [&](int line) {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(run.LineTime(line));
+        };
+        if (paid < wins) {
+            aim += at(wins) - at(paid) + std::chrono::milliseconds(300);
+            continue;
+        }
+        if (paid > over) {
+            aim = std::max(std::chrono::milliseconds(0), aim - (at(paid) - at(over)) - std::chrono::milliseconds(500));
+            continue;
+        }
+        metSettlement = true;
+        char shownCredit[96];
+        std::snprintf(shownCredit, sizeof shownCredit, "Player screen: credit %lld[.,]%02lld EUR",
+                      static_cast<long long>(credit / 100), static_cast<long long>(credit % 100));
+        // The screen is told by the booking itself, so its line may come just before "Payin OK".
+        const int shown = run.WaitForLine(shownCredit, from, Within(30));
+        EXPECT_GE(shown, 0) << "the screen never showed the coin" << run.Tail();
+        EXPECT_LT(shown, over) << "the screen showed the coin only once the round was over" << run.Tail();
+        // The host's read counts when its answer came before the round was over.
+        std::smatch bcd;
+        ASSERT_TRUE(std::regex_search(hostRead, bcd, std::regex(R"(answer 01 1a ([0-9]{2}) ([0-9]{2}) ([0-9]{2}) ([0-9]{2}))")))
+            << hostRead;
+        if (readBy <= static_cast<size_t>(over)) {
+            EXPECT_EQ(std::stoll(bcd.str(1) + bcd.str(2) + bcd.str(3) + bcd.str(4)), credit) << hostRead;
+        }
+    }
+    EXPECT_TRUE(metSettlement) << "no coin was booked while a round's win was counted up";
+    EXPECT_EQ(db.Credit(station), 10000 + 100 * count + 100 * coins);
+
+    // A host's burst of lock and enable polls, 500 pairs back to back, while rounds are played: every
+    // poll is carried out as it comes (all of them by the time the host has sent its last), play
+    // ends enabled, and no round is given up for it.
+    const size_t burstFrom = run.LineCount();
+    const std::string burst = HostCommand(socket, "lockburst 500", 300);
+    EXPECT_NE(burst.find("lock burst: 500 pairs, 1000 of 1000 acknowledged"), std::string::npos) << burst;
+    const auto burstEnd = std::chrono::steady_clock::now();
+    int enabled = 0;
+    for (int at = static_cast<int>(burstFrom) - 1; enabled < 500; ++enabled) {
+        at = run.WaitForLine("SAS Unlock Client request executed", static_cast<size_t>(at + 1), Within(10));
+        if (at < 0)
+            break;
+    }
+    EXPECT_EQ(enabled, 500) << burst << run.Tail();
+    EXPECT_LT(std::chrono::steady_clock::now() - burstEnd, Within(5)) << "the enable polls were carried out late";
+    EXPECT_GE(run.WaitForLine("Unregister OK", burstFrom, Within(120)), 0) << "no round was settled" << run.Tail();
+    EXPECT_LT(run.WaitForLine("GameID error|Clearing bets and going to prepare client state", burstFrom, Within(0)), 0)
+        << "a round was given up" << run.Tail();
 
     int status = -1;
     ASSERT_TRUE(EndWithEscape(run, input, &status)) << "Escape did not end the run" << run.Tail();

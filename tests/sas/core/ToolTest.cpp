@@ -9,11 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <poll.h>
 #include <spawn.h>
 #include <string>
 #include <sys/socket.h>
@@ -48,7 +50,8 @@ struct StationSide {
 // A sas-host process of our own, spoken to through its control socket.
 class HostProcess {
 public:
-    explicit HostProcess(const std::string& socketPath) : mSocket(socketPath)
+    explicit HostProcess(const std::string& socketPath, const std::vector<std::string>& more = {})
+        : mSocket(socketPath)
     {
         int out[2];
         if (::pipe(out) != 0)
@@ -61,6 +64,7 @@ public:
         std::string binary = SAS_HOST_BINARY;
         // A loaded machine may take the station longer than the tool's 100 ms to answer.
         std::vector<std::string> args{binary, "--control", mSocket, "--keepalive", "0", "--answer-wait", "2000"};
+        args.insert(args.end(), more.begin(), more.end());
         std::vector<char*> argv;
         for (std::string& a : args)
             argv.push_back(a.data());
@@ -69,7 +73,7 @@ public:
             mPid = -1;
         posix_spawn_file_actions_destroy(&actions);
         ::close(out[1]);
-        mOut = ::fdopen(out[0], "r");
+        mOut = out[0];
     }
     ~HostProcess()
     {
@@ -79,16 +83,48 @@ public:
             ::kill(mPid, SIGTERM);
             ::waitpid(mPid, nullptr, 0);
         }
-        if (mOut != nullptr)
-            std::fclose(mOut);
+        if (mOut >= 0)
+            ::close(mOut);
     }
     // The first line it prints.
-    std::string FirstLine()
+    std::string FirstLine() { return NextLine(stationtest::BoundMs()); }
+    // The next line it prints (with its line end), empty when none came within timeoutMs or it
+    // ended.
+    std::string NextLine(unsigned timeoutMs)
     {
-        char line[512] = {};
-        if (mOut == nullptr || std::fgets(line, sizeof line, mOut) == nullptr)
-            return std::string();
-        return line;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            const size_t eol = mPrinted.find('\n');
+            if (eol != std::string::npos) {
+                std::string line = mPrinted.substr(0, eol + 1);
+                mPrinted.erase(0, eol + 1);
+                return line;
+            }
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+            pollfd ready{mOut, POLLIN, 0};
+            if (mOut < 0 || left <= 0 || ::poll(&ready, 1, static_cast<int>(left)) <= 0)
+                return std::string();
+            char buffer[512];
+            const ssize_t got = ::read(mOut, buffer, sizeof buffer);
+            if (got <= 0)
+                return std::string();
+            mPrinted.append(buffer, static_cast<size_t>(got));
+        }
+    }
+    // The lines it prints up to and with the first that holds text (empty when none came within
+    // timeoutMs).
+    std::string LinesUntil(const std::string& text, unsigned timeoutMs)
+    {
+        std::string lines;
+        for (;;) {
+            const std::string line = NextLine(timeoutMs);
+            if (line.empty())
+                return std::string();
+            lines += line;
+            if (line.find(text) != std::string::npos)
+                return lines;
+        }
     }
     bool Connect()
     {
@@ -123,7 +159,8 @@ public:
 private:
     std::string mSocket;
     pid_t mPid = -1;
-    FILE* mOut = nullptr;
+    int mOut = -1;             // its standard output
+    std::string mPrinted;      // read from it, not yet taken as lines
     int mClient = -1;
 };
 
@@ -269,5 +306,35 @@ TEST(SasHostTool, AScriptChecksEachReportAndCountsWhatFailed)
         const auto [status, printed] = RunTool({"--keepalive", "0", "--script", script});
         EXPECT_EQ(status, run.status) << printed;
         EXPECT_NE(printed.find(run.summary), std::string::npos) << printed;
+    }
+}
+
+// Polling steadily (--poll), the tool interrogates a transfer the station reports complete (0x69)
+// as soon as it hears it, as a host does; with --no-interrogate it leaves it alone (to aftquery),
+// and the station's next exception comes without an interrogation before it.
+TEST(SasHostTool, ItsPollingInterrogatesACompletedTransferUnlessToldNot)
+{
+    for (const bool interrogate : {true, false}) {
+        SCOPED_TRACE(interrogate ? "interrogating" : "--no-interrogate");
+        stationtest::TempDir dir;
+        std::vector<std::string> more{"--poll", "40"};
+        if (!interrogate)
+            more.push_back("--no-interrogate");
+        HostProcess host(dir.path() + "/host.sock", more);
+        const std::string first = host.FirstLine();
+        const std::string marker = "the station's port: ";
+        const size_t at = first.find(marker);
+        ASSERT_NE(at, std::string::npos) << first;
+        const std::string port = first.substr(at + marker.size(), first.find(' ', at + marker.size()) - at - marker.size());
+        StationSide station(port, dir.path());
+        const unsigned bound = stationtest::BoundMs();
+        ASSERT_NE(host.LinesUntil("sas-host: the station answers", bound), "") << "the polling never reached the station";
+        station.module.AddException(0x69);
+        ASSERT_NE(host.LinesUntil("exception 0x69", bound), "") << "0x69 was not reported";
+        // Printed by the polling thread in turn: what follows the completion up to the next exception.
+        station.module.AddException(0x11);
+        const std::string after = host.LinesUntil("exception 0x11", bound);
+        ASSERT_NE(after, "") << "0x11 was not reported";
+        EXPECT_EQ(after.find("host interrogation: ") != std::string::npos, interrogate) << after;
     }
 }

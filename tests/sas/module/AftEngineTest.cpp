@@ -240,11 +240,16 @@ TEST_F(AftEngine, ATransferInIsBookedOnceAndCompletedByTheHostsInterrogation)
     EXPECT_EQ(module->GetStateStore()->GetAFTHostCashoutFlag(), 1);
     EXPECT_EQ(module->raised, (std::vector<uint8_t>{0x69}));
 
-    // Another pass books nothing more; the reminder comes every 15 s.
+    // Another pass books nothing more; the reminder comes every 15 s, told in the log once for the
+    // transfer and counted when the host interrogates at last.
+    stationtest::CapturedLog log;
     engine->WorkPass();
-    clock.Advance(15001);
-    engine->WorkPass();
-    EXPECT_EQ(module->raised, (std::vector<uint8_t>{0x69, 0x69})) << "the reminder";
+    for (int i = 0; i < 3; ++i) {
+        clock.Advance(TSASAFTEngine::kReminderMs + 1);
+        engine->WorkPass();
+    }
+    EXPECT_EQ(module->raised, (std::vector<uint8_t>{0x69, 0x69, 0x69, 0x69})) << "the reminders";
+    EXPECT_EQ(log.Count("AFT transfer complete on completion request timeout"), 1) << "logged once";
     EXPECT_EQ(module->bookings.size(), 1u);
 
     // The interrogation reports the booked transfer, and its acknowledgement frees the engine.
@@ -258,6 +263,8 @@ TEST_F(AftEngine, ATransferInIsBookedOnceAndCompletedByTheHostsInterrogation)
     interrogation.AppendBytes(bytes, 5);
     module->AfterAck(interrogation, *channel);
     EXPECT_EQ(Param("AFT_TRANSFER_STATUS"), "0");
+    engine->WorkPass();
+    EXPECT_EQ(log.Count("AFT transfer completion acknowledged by the host after 3 reminders (0x69)"), 1);
     EXPECT_EQ(Request(request), 0x81) << "the same ID as the newest entry";
 }
 
@@ -639,9 +646,13 @@ TEST(AftEngineOnTheLine, ATransferTypedAtSasHostIsBookedAndReported)
         return finished ? done.get() : std::string("(no report: ") + line + ")";
     };
     EXPECT_EQ(run("aftreg 1"), "aft registration: status 01, asset 1\n");
+    // The completion left to the technician: the station takes no other transfer until the host
+    // has interrogated this one.
+    EXPECT_EQ(run("interrogate off"), "completed transfers left to aftquery\n");
     EXPECT_EQ(run("aftin 2500 LINE-1"), "aft transfer: status 40 (pending)\n");
     EXPECT_EQ(run("aftwait 10000"), "aft transfer complete (0x69)\n");
     EXPECT_EQ(module->bookings, (std::vector<std::string>{"in 2500"}));
+    EXPECT_EQ(run("aftin 100 LINE-0"), "aft transfer: status 87\n") << "the completed one is not interrogated yet";
     EXPECT_EQ(run("aftquery"), "aft query: position 1, status 00, type 00, cashable 2500 (cents)\n");
     EXPECT_TRUE(stationtest::WaitFor([&] {
         std::string state;
@@ -650,6 +661,8 @@ TEST(AftEngineOnTheLine, ATransferTypedAtSasHostIsBookedAndReported)
     })) << "the interrogation acknowledged the completion";
     EXPECT_EQ(run("aftin 2500 LINE-1"), "aft transfer: status 81\n") << "the same ID is refused";
     EXPECT_EQ(module->bookings.size(), 1u) << "booked once";
+    // As a host does from here on: each completion interrogated as soon as it is reported.
+    EXPECT_EQ(run("interrogate on"), "completed transfers interrogated\n");
 
     // The player cashes out to the host: the station raises 0x6A until the host pulls the credit.
     module->CreateParam("SAS_CASHOUT_PRIORITY", "AFT", true, 1);
@@ -662,14 +675,14 @@ TEST(AftEngineOnTheLine, ATransferTypedAtSasHostIsBookedAndReported)
     }
     EXPECT_TRUE(heard) << "0x6A raised";
     EXPECT_EQ(run("aftout 2500 LINE-2"), "aft transfer: status 40 (pending)\n");
-    EXPECT_EQ(run("aftwait 10000"), "aft transfer complete (0x69)\n");
+    EXPECT_EQ(run("aftwait 10000"), "aft transfer complete (0x69)\n"
+                                    "host interrogation: position 2, status 00, type 80, cashable 2500 (cents)\n");
     EXPECT_EQ(module->bookings, (std::vector<std::string>{"in 2500", "out 2500"}));
 
     // sas-host answers the station's cash-out request by itself, with a transfer of the credit.
-    run("aftquery");
-    EXPECT_EQ(run("aftin 1000 LINE-3"), "aft transfer: status 40 (pending)\n");
-    EXPECT_EQ(run("aftwait 10000"), "aft transfer complete (0x69)\n");
-    run("aftquery");
+    EXPECT_EQ(run("aftin 1000 LINE-3"), "aft transfer: status 40 (pending)\n") << "the last one was interrogated";
+    EXPECT_EQ(run("aftwait 10000"), "aft transfer complete (0x69)\n"
+                                    "host interrogation: position 3, status 00, type 00, cashable 1000 (cents)\n");
     module->CashOut(1000, 1);
     const std::string report = run("aftwait 15000");
     EXPECT_NE(report.find("host cash-out HC"), std::string::npos) << report;

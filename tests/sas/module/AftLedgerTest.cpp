@@ -662,10 +662,15 @@ TEST_F(AftLedger, ARestartThatCannotBookTheRestGivesBackWhatWasIn)
 // What the host reads of the credit (0x1A, 0x27, 0x74) right after each change of the ledger's
 // credit is the ledger's credit, with nothing of the main loop run in between: money in by device,
 // a committed bet, a win, a handpay, transfers in and out, and a round's settlement, during which
-// the ledger holds the credit (the win counted up on the screen) and shows what came meanwhile
-// once it is over. At the end the ledger is the database's.
+// the ledger holds the credit from its own reads (the win counted up on the screen) and still
+// takes in at once what the devices book meanwhile. After every change the ledger is the
+// database's: its balance meters as they stand, without a read of them by the ledger.
 TEST_F(AftLedger, TheHostReadsTheLedgersCreditRightAfterEveryChange)
 {
+    auto balanceRows = [&] {
+        const auto row = [&](uint16_t key) { return std::max<int64_t>(Row(key), 0); };
+        return CreditArray::Of(row(12), row(10), row(11));
+    };
     const uint64_t d = denomination;
     constexpr uint64_t kRound = 9001;
     const struct {
@@ -699,6 +704,7 @@ TEST_F(AftLedger, TheHostReadsTheLedgersCreditRightAfterEveryChange)
     for (const auto& row : changes) {
         row.make();
         ExpectTheHostReadsTheLedger(row.change);
+        EXPECT_EQ(client->ledger->GetCredits(), balanceRows()) << "the ledger's credit after " << row.change;
     }
     const CreditArray held = client->ledger->GetCredits();
     EXPECT_EQ(Credits(), held) << "the ledger's credit is the database's";

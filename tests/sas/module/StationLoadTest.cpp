@@ -30,6 +30,7 @@
 #include <atomic>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <limits>
 #include <memory>
 #include <set>
@@ -665,6 +666,35 @@ TEST_F(SasStation, TheHostLocksAndEnablesPlayButNotDuringAHandpay)
     EXPECT_EQ(log.Count("SAS Unlock Client request executed."), 1);
     // Without a key system that holds a handpay, the remote reset has none to reset.
     EXPECT_EQ(sas->OnRemoteHandpayReset(), 2);
+}
+
+// A host's burst of lock and enable polls, sent back to back by sas-host: every one is acknowledged,
+// and the station carries each out in order at its main loop's next pass (this thread), so the
+// burst ends with play enabled and nothing left waiting.
+TEST_F(SasStation, ABurstOfLockAndEnablePollsIsCarriedOutInOrderAsItComes)
+{
+    stationtest::CapturedLog log;
+    sashost::SasHost host;
+    ASSERT_TRUE(StartWithHost(host));
+    TLocks& locks = client->GetLocks();
+    sashost::HostShell shell(host);
+    auto burst = std::async(std::launch::async, [&] { return shell.Execute("lockburst 200"); });
+    // The main loop: the queued hooks run at each pass, as the station's loop runs them.
+    int passes = 0;
+    const bool ended = stationtest::WaitFor([&] {
+        app->ExecuteDeferredMethods();
+        ++passes;
+        return burst.wait_for(std::chrono::milliseconds(1)) == std::future_status::ready;
+    }, 120000);
+    ASSERT_TRUE(ended) << "the burst never ended";
+    const std::string report = burst.get();
+    EXPECT_NE(report.find("lock burst: 200 pairs, 400 of 400 acknowledged"), std::string::npos) << report;
+    app->ExecuteDeferredMethods();
+    EXPECT_EQ(log.Count("SAS Lock Client request executed."), 200);
+    EXPECT_EQ(log.Count("SAS Unlock Client request executed."), 200) << "each enable found the lock of the one before";
+    EXPECT_FALSE(locks.IsLocked(TSASModule::kOnlineSystemLock)) << "the last poll enabled play";
+    EXPECT_GT(passes, 1);
+    sas->Stop();
 }
 
 // A load whose database steps wait behind other start-up work (the database thread held by a task

@@ -16,6 +16,7 @@ public:
     TestGameClient() : ledger(std::make_unique<RecordingBalanceManager>()) {}
 
     bool IsGameInError() override { return gameInError; }
+    bool IsRoundInErrorState() const override { return roundInError; }
     int64_t GetStraightUpWin() override { return straightUpWin; }
     void ClearAllBets() override { ++clearAllBetsCalls; }
     TBalanceManager* GetBalanceManager() override { return ledger.get(); }
@@ -37,6 +38,7 @@ public:
     void SetLastGameBet(int64_t bet) { lastGameBet.store(bet); }
 
     bool gameInError = false;
+    bool roundInError = false;
     bool kioskMode = false;
     int64_t straightUpWin = 0;
     std::atomic<int64_t> failingConversion{0};

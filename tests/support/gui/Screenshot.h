@@ -39,6 +39,9 @@ private:
 Shot Capture(SDL_Renderer* renderer, const SDL_Rect* area = nullptr);
 
 bool Near(const Colour& a, const Colour& b, int tolerance);
+// The ratio of the two colours' relative luminances (alpha left out), 1 (alike) to 21 (black and
+// white): what tells a shape from the ground beside it.
+double Contrast(const Colour& a, const Colour& b);
 
 // Every pixel of the region has the colour (within the tolerance per channel).
 testing::AssertionResult RegionIs(const Shot& shot, const SDL_Rect& region, const Colour& colour, int tolerance = 2);

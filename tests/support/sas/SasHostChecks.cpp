@@ -249,6 +249,31 @@ std::string HostShell::Checks(const std::string& command, std::istream& in)
         return "latency: " + std::to_string(asked) + " polls, " + std::to_string(us.size()) + " answered, p50 " +
                Ms(Percentile(us, 50)) + ", p99 " + Ms(Percentile(us, 99)) + ", max " + Ms(Percentile(us, 100)) + "\n";
     }
+    if (command == "lockburst" && (in >> number) && number > 0 && number <= 100000) {
+        // Back to back, as a host in a hurry sends them: each poll acknowledges the answer to the
+        // one before, being another poll. A poll that got no answer is sent again (at most twice more),
+        // as a host does: the station carries out a lock or an enable once more to the same end.
+        std::vector<int> us;
+        long long acknowledged = 0, again = 0;
+        const auto start = std::chrono::steady_clock::now();
+        for (long long i = 0; i < 2 * number; ++i) {
+            Answer a;
+            for (int send = 0; send < 3 && a.kind == Answer::Kind::None; ++send) {
+                again += send > 0;
+                a = mHost.LongPoll(i % 2 == 0 ? 0x01 : 0x02, {}, true);
+            }
+            acknowledged += a.kind == Answer::Kind::Ack;
+            if (a.us >= 0)
+                us.push_back(a.us);
+        }
+        mHost.Ack();
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        return "lock burst: " + std::to_string(number) + " pairs, " + std::to_string(acknowledged) + " of " +
+               std::to_string(2 * number) + " acknowledged (" + std::to_string(again) + " sent again) in " +
+               std::to_string(ms) + " ms, answers p50 " + Ms(Percentile(us, 50)) + ", max " +
+               Ms(Percentile(us, 100)) + "\n";
+    }
     return "? " + command + ": see help for its arguments\n";
 }
 

@@ -107,6 +107,7 @@ std::string HostShell::Help()
            "validate ID NUMBER   sends a validation number (0x58): system ID (2 digits), 16 digits\n"
            "meters               reads the station's main meters, one read poll each\n"
            "lock, enable         long polls 0x01 (shut down) and 0x02 (start up)\n"
+           "lockburst N          N pairs of 0x01 and 0x02 back to back: how many were acknowledged, and how fast\n"
            "sound on|off         long polls 0x04 and 0x03\n"
            "bills on|off         long polls 0x06 and 0x07: the bill acceptor enabled or disabled\n"
            "realtime on|off      long poll 0x0E: real-time event reporting\n"
@@ -121,6 +122,8 @@ std::string HostShell::Help()
            "aftout CENTS ID      long poll 0x72: full transfer of the cashable credit to the host (0x80)\n"
            "aftquery [INDEX]     long poll 0x72 interrogation (0xFF) of a history index (default 0: current)\n"
            "aftwait MS           general polls until the transfer-complete exception 0x69 (at most MS ms)\n"
+           "interrogate on|off   whether the polls answer 0x69 with the interrogation a host sends (default on;\n"
+           "                     off leaves it to aftquery, and the station reminds with 0x69 every 15 s)\n"
            "                     (poll and aftwait answer the station's cash-out requests 0x6A and 0x6B with\n"
            "                     a transfer of its credit, 0x80, or of its win, 0x90, and with autovalidate on its\n"
            "                     validation requests 0x57)\n"
@@ -232,7 +235,31 @@ std::string AftHex(uint8_t byte)
     std::snprintf(text, sizeof text, "%02x", byte);
     return text;
 }
+
+// An interrogation's answer (0x72, code 0xFF) as a host reads it: "position 1, status 00, type 00,
+// cashable 2500 (cents)", or "no transfer (status ff)"; empty when it is no such answer.
+std::string TransferRecord(const Answer& a)
+{
+    if (a.kind != Answer::Kind::Framed || a.bytes.size() < 8)
+        return std::string();
+    if (a.bytes.size() < 13)
+        return "no transfer (status " + AftHex(a.bytes[4]) + ")";
+    return "position " + std::to_string(a.bytes[3]) + ", status " + AftHex(a.bytes[4]) + ", type " + AftHex(a.bytes[6]) +
+           ", cashable " + std::to_string(BcdNumber(a.bytes, 7, 5)) + " (cents)";
+}
 } // namespace
+
+std::string HostShell::AnswerTransferComplete(const Answer& exception)
+{
+    if (!mInterrogate || exception.kind != Answer::Kind::Exception || exception.code != 0x69)
+        return std::string();
+    // Index 0: the transfer just completed. The station takes the acknowledged answer as the
+    // host's receipt of the completion, and only then takes the next transfer.
+    const Answer a = mHost.LongPoll(0x72, {0x02, 0xFF, 0x00}, true);
+    mHost.Ack();
+    const std::string record = TransferRecord(a);
+    return "host interrogation: " + (record.empty() ? Describe(a) : record) + "\n";
+}
 
 std::vector<uint8_t> HostShell::TransferData(uint8_t code, uint8_t type, long long c, long long r, long long n,
                                              const std::string& id)
@@ -325,12 +352,8 @@ std::string HostShell::Aft(const std::string& command, std::istream& in)
             number = 0;
         const Answer a = mHost.LongPoll(0x72, {0x02, 0xFF, static_cast<uint8_t>(number & 0xFF)}, true);
         mHost.Ack();
-        if (a.kind != Answer::Kind::Framed || a.bytes.size() < 8)
-            return "aft query: " + Describe(a) + "\n";
-        if (a.bytes.size() < 13)
-            return "aft query: no transfer (status " + AftHex(a.bytes[4]) + ")\n";
-        return "aft query: position " + std::to_string(a.bytes[3]) + ", status " + AftHex(a.bytes[4]) + ", type " +
-               AftHex(a.bytes[6]) + ", cashable " + std::to_string(BcdNumber(a.bytes, 7, 5)) + " (cents)\n";
+        const std::string record = TransferRecord(a);
+        return "aft query: " + (record.empty() ? Describe(a) : record) + "\n";
     }
     if (command == "aftwait" && (in >> number) && number >= 0) {
         std::string cashouts;   // the station's cash-out requests met on the way, answered
@@ -340,7 +363,7 @@ std::string HostShell::Aft(const std::string& command, std::istream& in)
             if (a.kind == Answer::Kind::Exception && a.code != 0)
                 mHost.Ack();
             if (a.kind == Answer::Kind::Exception && a.code == 0x69)
-                return cashouts + "aft transfer complete (0x69)\n";
+                return cashouts + "aft transfer complete (0x69)\n" + AnswerTransferComplete(a);
             cashouts += AnswerStationRequests(a);
             std::this_thread::sleep_for(std::chrono::milliseconds(40));
         }
@@ -476,6 +499,10 @@ std::string HostShell::ExecuteCommand(const std::string& line)
     bool on = false;
     if (command == "sound" && ReadSwitch(in, &on))
         return Control(on ? "sound on" : "sound off", on ? 0x04 : 0x03, {});
+    if (command == "interrogate" && ReadSwitch(in, &on)) {
+        mInterrogate = on;
+        return std::string("completed transfers ") + (on ? "interrogated" : "left to aftquery") + "\n";
+    }
     if (command == "bills" && ReadSwitch(in, &on))
         return Control(on ? "bill acceptor on" : "bill acceptor off", on ? 0x06 : 0x07, {});
     if (command == "realtime" && ReadSwitch(in, &on))
@@ -512,7 +539,7 @@ std::string HostShell::ExecuteCommand(const std::string& line)
         return line;
     }
     for (const char* check : {"bcastread", "bcastbad", "aftcancel", "aftreconcile", "romsig", "noise", "fragment", "games",
-                              "watch", "latency"})
+                              "watch", "latency", "lockburst"})
         if (command == check)
             return Checks(command, in);
     if (command.rfind("aft", 0) == 0)

@@ -45,7 +45,8 @@ public:
     // A first number no earlier run of the host gave (from the clock).
     static uint64_t DefaultFirstNumber();
     // The station's requests that a host answers by itself: its cash-out (0x6A, 0x6B, see
-    // AnswerHostCashout) and, with auto validation on, the validation request 0x57. The lines
+    // AnswerHostCashout), a transfer's completion (0x69, AnswerTransferComplete) and, with auto
+    // validation on, the validation request 0x57 and the tickets offered. The lines
     // saying what was sent and answered; empty for any other answer.
     std::string AnswerStationRequests(const Answer& exception);
     // Exception 0x57 with auto validation on: "host validation: cash-out type 00 (cashable),
@@ -56,6 +57,14 @@ public:
     // ticket (0x70) and answers it (0x71: the known amount, or 0x84 already redeemed, 0x82 not
     // ours), exception 0x68 reads the final status (0x71 0xFF). "host redemption: ..." lines.
     std::string AnswerRedemptionRequest(const Answer& exception);
+    // Exception 0x69 (a transfer complete): the host interrogates it (0x72, code 0xFF, index 0)
+    // and acknowledges the answer, which tells the station the host has it, so it takes the next
+    // transfer. "host interrogation: position 1, status 00, ..."; empty for any other answer and
+    // while turned off.
+    std::string AnswerTransferComplete(const Answer& exception);
+    // Off: a completed transfer is left to the caller (aftquery), and the station raises 0x69
+    // again every 15 s until it is interrogated.
+    void SetCompletionInterrogation(bool on) { mInterrogate = on; }
 
 private:
     std::string ExecuteCommand(const std::string& line);
@@ -93,6 +102,7 @@ private:
     uint32_t mValidationId = 0, mValidationSequence = 0;   // the last 0x4C answer, moved on by the records read
     std::string mTicketInCode;                             // the last ticket the station reported (0x70)
     int mCashouts = 0;   // host cash-out transfers sent (their IDs "HC1", "HC2", ...)
+    bool mInterrogate = true;              // completed transfers interrogated on 0x69
     int mAutoSystemId = 0;                 // auto validation's system ID, 0 off
     uint64_t mNextNumber = 0;              // its next number (16 digits)
     std::vector<std::string> mSentCodes;   // the codes (ID and number) this host sent, newest last

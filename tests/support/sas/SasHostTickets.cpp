@@ -185,7 +185,8 @@ std::string HostShell::AnswerRedemptionRequest(const Answer& exception)
 
 std::string HostShell::AnswerStationRequests(const Answer& exception)
 {
-    return AnswerHostCashout(exception) + AnswerValidationRequest(exception) + AnswerRedemptionRequest(exception);
+    return AnswerHostCashout(exception) + AnswerValidationRequest(exception) + AnswerRedemptionRequest(exception) +
+           AnswerTransferComplete(exception);
 }
 
 std::string HostShell::Tickets(const std::string& command, std::istream& in)

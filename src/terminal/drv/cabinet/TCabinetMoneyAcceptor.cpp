@@ -918,7 +918,8 @@ bool TCabinetMoneyAcceptor::MayTakeMoney() const
 {
     if (HasTicketPrinter() && (!IsTicketPrinterReady() || IsTicketPrinterBusy())) return false;
     auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient);
-    if (client && (client->GetLocks().GetLockLevel() != 0 || !client->IsEnabled() || client->IsGameInError()))
+    if (client && (client->GetLocks().GetLockLevel() != 0 || !client->IsEnabled() || client->IsGameInError() ||
+                   client->IsRoundInErrorState()))
         return false;
     if (client && client->IsDemo()) return false;
     if (IsAttendantMenuOpen()) return false;

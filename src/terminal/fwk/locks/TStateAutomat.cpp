@@ -158,6 +158,12 @@ TSAState* TStateAutomat::GetCurrentState() const
     return mCurrent;
 }
 
+TSAState* TStateAutomat::GetLastEnteredState() const
+{
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    return mLastEntered;
+}
+
 TSAState* TStateAutomat::GetPrevState() const
 {
     std::lock_guard<std::recursive_mutex> lock(mMutex);

@@ -36,6 +36,9 @@ public:
     int32_t Forward();
 
     TSAState* GetCurrentState() const;
+    // The state last entered: the one that runs, even when a push made in its step makes another
+    // current before the next poll enters it.
+    TSAState* GetLastEnteredState() const;
     // The state just older / newer than the current one, or null.
     TSAState* GetPrevState() const;
     TSAState* GetNextState() const;

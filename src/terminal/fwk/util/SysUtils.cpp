@@ -11,6 +11,8 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <sstream>
 
 namespace MyUtils {
@@ -21,6 +23,24 @@ TBackgroundQueue& WindowQueue()
 {
     static TBackgroundQueue queue("windowState");
     return queue;
+}
+
+TBackgroundQueue& ShellQueue()
+{
+    static TBackgroundQueue queue("shellAsync");
+    return queue;
+}
+
+// The latest command of each kind not yet started.
+struct PendingStates {
+    std::mutex mutex;
+    std::map<std::string, std::string> commands;
+};
+
+PendingStates& Pending()
+{
+    static PendingStates pending;
+    return pending;
 }
 
 bool IsWordChar(char c)
@@ -56,7 +76,36 @@ void ApplyWindowState(const std::string& title, const std::vector<std::string>& 
 
 void SystemAsync(const std::string& command)
 {
-    Commands().RunShellDetached(command);
+    ShellQueue().Post([command] { Commands().RunShellDetached(command); });
+}
+
+void SystemAsyncState(const std::string& kind, const std::string& command)
+{
+    {
+        PendingStates& pending = Pending();
+        std::lock_guard<std::mutex> lock(pending.mutex);
+        // One already waiting: the job posted for it starts this one instead.
+        if (!pending.commands.insert_or_assign(kind, command).second)
+            return;
+    }
+    ShellQueue().Post([kind] {
+        std::string latest;
+        {
+            PendingStates& pending = Pending();
+            std::lock_guard<std::mutex> lock(pending.mutex);
+            const auto it = pending.commands.find(kind);
+            if (it == pending.commands.end())
+                return;
+            latest = std::move(it->second);
+            pending.commands.erase(it);
+        }
+        Commands().RunShellDetached(latest);
+    });
+}
+
+void FlushSystemAsync()
+{
+    ShellQueue().Flush();
 }
 
 void WriteFileAsync(const std::string& directory, const std::string& name, const std::string& text)

@@ -7,8 +7,16 @@
 namespace MyUtils {
 
 // Starts the command through the shell in the background; nobody waits for it and its exit
-// status is not looked at. Goes through the command runner in force.
+// status is not looked at. Goes through the command runner in force, on a thread of its own: the
+// caller does not wait even for the command to be started (a fork of the station takes tens of
+// milliseconds on a busy machine).
 void SystemAsync(const std::string& command);
+// The same for a command that puts something into a state (the second screen shown or hidden):
+// one for a kind that comes while an earlier one of that kind still waits to be started takes its
+// place, so a burst of changes starts the first and the latest, never a backlog.
+void SystemAsyncState(const std::string& kind, const std::string& command);
+// Waits until every command of SystemAsync and SystemAsyncState asked before has been started.
+void FlushSystemAsync();
 
 // Writes text and a line end into directory/name, creating the directory first, in the
 // background. Two writes of one file land in the order they were asked.

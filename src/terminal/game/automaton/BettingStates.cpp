@@ -227,6 +227,13 @@ int32_t TStateWaitForGuiDone::OnExecute()
         TGameSA::Post("SAGUIWaitAfterGameDone");
         return 0;
     }
+    if (SA().IsDatabaseHeld()) {
+        // The unregistration needs the database: the round waits for it where every state does,
+        // and its recovery unregisters once the database tells where the station stands.
+        SA().RoundLog(kBetLog | 4, SA().GetGameId(), "The round's end waits for the database.");
+        SA().PushState(new TStateDatabaseLost(&SA()));
+        return 0;
+    }
     SA().PushState(new TStateUnregisterFromGame(&SA()));
     return 0;
 }
@@ -249,23 +256,43 @@ int32_t TStateUnregisterFromGame::OnEnter()
     TGameSA::Post("SAUnregisterFromGameEnter");
     const int64_t gameId = SA().GetGameId();
     SA().RoundLog(0, gameId, "Unregister from game(%" PRId64 ")", gameId);
-    mUnregistered = Client().UnregisterClient(gameId) == 0;
-    if (mUnregistered)
-        SA().PushState(new TStateNewGameInit(&SA()));
+    // With the database known away the attempt is left to the poll, which waits for it.
+    if (!SA().IsDatabaseHeld())
+        Attempt();
     return 0;
+}
+
+void TStateUnregisterFromGame::Attempt()
+{
+    const int answer = Client().UnregisterClient(SA().GetGameId());
+    if (answer == 0) {
+        mUnregistered = true;
+        SA().PushState(new TStateNewGameInit(&SA()));
+    } else if (answer != IRoundClient::kNoAnswer) {
+        ++mRefusals;
+    }
 }
 
 int32_t TStateUnregisterFromGame::OnExecute()
 {
     if (mUnregistered)
         return 0;
-    if (Executions() >= 6) {
-        SA().PushState(new TStateUnregisterError(&SA()));
+    TGameSA& sa = SA();
+    // An unregistration the database could not answer is no refusal: the round waits for the
+    // database and is taken up from what it holds once it is back (the station's registration
+    // included), instead of standing in the error that only a restart ends.
+    if (sa.IsDatabaseHeld()) {
+        sa.RoundLog(kBetLog | 4, sa.GetGameId(), "Unregistration from game %" PRId64 " waits for the database.",
+                    sa.GetGameId());
+        sa.PushState(new TStateDatabaseLost(&sa));
         return 0;
     }
-    mUnregistered = Client().UnregisterClient(SA().GetGameId()) == 0;
-    if (mUnregistered)
-        SA().PushState(new TStateNewGameInit(&SA()));
+    // Six refusals (on entry and in the first five polls when the database answers each).
+    if (mRefusals >= kAttempts) {
+        sa.PushState(new TStateUnregisterError(&sa));
+        return 0;
+    }
+    Attempt();
     return 0;
 }
 

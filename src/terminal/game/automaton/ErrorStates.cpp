@@ -22,16 +22,28 @@ void ShowErrorLight() { TGameSA::Illuminate(&devices::RaravizeErrorLight, "Rarav
 // The game the database has the station registered in, asked after a registration fault: empty
 // when the database gave no answer (asked again later), else the round or -1 for none. None at all
 // means the station's own database is off (logged; only a restart may mend it).
-std::optional<int64_t> AskRegisteredOrLog(TGameSA& sa, int64_t gameId)
+std::optional<int64_t> AskRegisteredOrLog(TGameSA& sa, int64_t gameId, bool& noAnswerLogged)
 {
     const std::optional<int64_t> registered = sa.AskRegisteredGame();
     if (!registered) {
-        sa.RoundLog(kError, gameId, "The database gave no answer where the client is registered; asking again.");
+        if (!noAnswerLogged)
+            sa.RoundLog(kError, gameId, "The database gave no answer where the client is registered; asking again.");
+        noAnswerLogged = true;
     } else if (*registered <= 0) {
         sa.RoundLog(kCritical, gameId, "Client is not registred in any game. It seems like a database error.");
         sa.RoundLog(kCritical, gameId, "RESTART may solve this problem.");
     }
     return registered;
+}
+// A registration fault not decided yet while the database is away is no fault of its own: the
+// round waits for the database, and its recovery then decides from the station's registration.
+bool WaitsForDatabase(TGameSA& sa)
+{
+    if (!sa.IsDatabaseHeld())
+        return false;
+    sa.RoundLog(kWarn, sa.GetGameId(), "The database is away: the round waits for it.");
+    sa.PushState(new TStateDatabaseLost(&sa));
+    return true;
 }
 } // namespace
 
@@ -219,7 +231,7 @@ void TStateRegistrationError::AskAndDecide()
 {
     TGameSA& sa = SA();
     const int64_t gameId = sa.GetGameId();
-    const std::optional<int64_t> registered = AskRegisteredOrLog(sa, gameId);
+    const std::optional<int64_t> registered = AskRegisteredOrLog(sa, gameId, mNoAnswerLogged);
     mAnswered = registered.has_value();
     if (!registered || *registered <= 0)
         return;
@@ -231,6 +243,8 @@ void TStateRegistrationError::AskAndDecide()
 int32_t TStateRegistrationError::OnExecute()
 {
     TGameSA::Post("SAOnRegistrationError");
+    if (!mAnswered && WaitsForDatabase(SA()))
+        return 0;
     if (!mAnswered && ReminderDue())
         AskAndDecide();
     return 0;
@@ -260,14 +274,16 @@ void TStateUnregisterError::AskAndDecide()
 {
     TGameSA& sa = SA();
     const int64_t gameId = sa.GetGameId();
-    const std::optional<int64_t> registered = AskRegisteredOrLog(sa, gameId);
+    const std::optional<int64_t> registered = AskRegisteredOrLog(sa, gameId, mNoAnswerLogged);
     mAnswered = registered.has_value();
     if (!registered || *registered <= 0)
         return;
     if (*registered == gameId) {
-        sa.RoundLog(kCritical, gameId, "Client is still registred in %" PRId64 ". It seems like a database error.",
+        // Still in the same round: the unregistration is tried again, after a pause, instead of
+        // leaving the station out of play until a restart.
+        sa.RoundLog(kError, gameId, "Client is still registred in %" PRId64 ". Trying to unregister again...",
                     gameId);
-        sa.RoundLog(kCritical, gameId, "RESTART may solve this problem.");
+        mRetryPending = true;
         return;
     }
     sa.RoundLog(kWarn, gameId, "The client is registred in %" PRId64 ". Trying to unregister...", *registered);
@@ -277,8 +293,14 @@ void TStateUnregisterError::AskAndDecide()
 
 int32_t TStateUnregisterError::OnExecute()
 {
+    if (!mAnswered && WaitsForDatabase(SA()))
+        return 0;
     if (ReminderDue()) {
         TGameSA::Post("SAOnUnregisterError");
+        if (mRetryPending && Executions() > 1) {
+            SA().PushState(new TStateUnregisterFromGame(&SA()));
+            return 0;
+        }
         if (!mAnswered)
             AskAndDecide();
     }

@@ -32,7 +32,12 @@ public:
     virtual int64_t GetLastWin() = 0;
     // Credits that were on the table in the last calculated round.
     virtual int64_t GetLastGameBet() = 0;
-    // 0 when the station was registered in / unregistered from the round.
+    // What RegisterClient and UnregisterClient answer when the database gave no answer (its link
+    // down, a bounded wait that ended, a step that failed as a whole): that says nothing of the
+    // registration, which the database decides once it answers again.
+    static constexpr int kNoAnswer = -5678;
+    // 0 when the station was registered in / unregistered from the round; kNoAnswer, or the
+    // database's refusal.
     virtual int RegisterClient(int64_t gameId) = 0;
     virtual int UnregisterClient(int64_t gameId) = 0;
     // Puts the bets saved for the registered round back on the board: 0 when bets were placed.

@@ -20,8 +20,8 @@ public:
     int64_t CalculateWins(int winNumber) override { return mClient.CalculateWins(winNumber); }
     int64_t GetLastWin() override { return mClient.GetLastWin(); }
     int64_t GetLastGameBet() override { return mClient.GetLastGameBet(); }
-    int RegisterClient(int64_t gameId) override { return mClient.RegisterClient(gameId); }
-    int UnregisterClient(int64_t gameId) override { return mClient.UnregisterClient(gameId); }
+    int RegisterClient(int64_t gameId) override { return Answer(mClient.RegisterClient(gameId)); }
+    int UnregisterClient(int64_t gameId) override { return Answer(mClient.UnregisterClient(gameId)); }
     int RecoverBets() override { return mClient.RecoverBets(); }
     int RestoreBetsCredit(bool keepOnBoard) override { return mClient.RestoreBetsCredit(keepOnBoard); }
     bool WereWinsHandled(int64_t gameId) override
@@ -38,6 +38,13 @@ public:
     bool IsRoundHeldForDatabase() override { return mClient.IsRoundHeldForDatabase(); }
 
 private:
+    // The client's codes of a step the database did not answer, in the automaton's terms.
+    static int Answer(int code)
+    {
+        return code == TRaravizeClient::kRegistrationStepFailed || code == TRaravizeClient::kNoDatabaseAnswer
+                   ? kNoAnswer
+                   : code;
+    }
     TRaravizeClient& mClient;
 };
 

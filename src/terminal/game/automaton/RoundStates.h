@@ -71,15 +71,20 @@ public:
     int32_t OnExit() override;
 };
 
+// Registers in the master's round: refused at the fourth poll it is the registration error; with
+// the database away the round waits in the database-lost state.
 class TStateRegisterInGame : public TRoundState {
 public:
+    static constexpr int kGiveUpPoll = 4;
     using TRoundState::TRoundState;
     int32_t OnEnter() override;
     int32_t OnExecute() override;
     int32_t OnExit() override;
 
 private:
+    void Attempt();
     bool mRegistered = false;
+    int mRefusals = 0;   // attempts the database answered without registering
 };
 
 class TStateWaitForMS : public TRoundState {
@@ -156,15 +161,20 @@ private:
     uint32_t mEnterTicks = 0;
 };
 
+// Unregisters from the automaton's round: refused six times by the database it is the
+// unregistration error; with the database away the round waits in the database-lost state.
 class TStateUnregisterFromGame : public TRoundState {
 public:
+    static constexpr int kAttempts = 6;
     using TRoundState::TRoundState;
     int32_t OnEnter() override;
     int32_t OnExecute() override;
     int32_t OnExit() override;
 
 private:
+    void Attempt();
     bool mUnregistered = false;
+    int mRefusals = 0;   // attempts the database answered without unregistering
 };
 
 // ---- error states ----------------------------------------------------------------------------
@@ -211,6 +221,7 @@ public:
 private:
     void AskAndDecide();
     bool mAnswered = false;
+    bool mNoAnswerLogged = false;
 };
 
 class TStateUnregisterError : public TRoundState {
@@ -223,6 +234,8 @@ public:
 private:
     void AskAndDecide();
     bool mAnswered = false;
+    bool mNoAnswerLogged = false;
+    bool mRetryPending = false;   // still registered in the round: unregistered again at the next reminder
 };
 
 class TStateGameIDError : public TRoundState {

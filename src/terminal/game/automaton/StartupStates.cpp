@@ -107,7 +107,9 @@ int32_t TStatePrepareClient::OnExecute()
 {
     TGameSA& sa = SA();
     IRoundClient& client = Client();
-    sa.RoundLog(0, sa.GetGameId(), "Preparing the client...");
+    // Asked again at every poll while the database gives no answer: said once.
+    if (!mNoAnswerLogged)
+        sa.RoundLog(0, sa.GetGameId(), "Preparing the client...");
     // Where the station is registered and, when it is, that round's winning number. A look-up the
     // database did not answer is asked again at the next poll, never taken for "none": a round
     // without a number would give the bets back although the master may have paid it.
@@ -247,10 +249,20 @@ int32_t TStateRegisterInGame::OnEnter()
     TGameSA::Post("SARegisterInGameEnter");
     const int64_t gameId = SA().GetGameId();
     SA().RoundLog(0, gameId, "Registering client in current game(%" PRId64 ")", gameId);
-    mRegistered = Client().RegisterClient(gameId) == 0;
+    // With the database known away the attempt is left to the poll, which waits for it.
+    if (!SA().IsDatabaseHeld())
+        Attempt();
+    return 0;
+}
+
+void TStateRegisterInGame::Attempt()
+{
+    const int answer = Client().RegisterClient(SA().GetGameId());
+    mRegistered = answer == 0;
     if (mRegistered)
         SA().PushState(new TStateAllowBets(&SA()));
-    return 0;
+    else if (answer != IRoundClient::kNoAnswer)
+        ++mRefusals;
 }
 
 int32_t TStateRegisterInGame::OnExecute()
@@ -258,7 +270,15 @@ int32_t TStateRegisterInGame::OnExecute()
     if (mRegistered)
         return 0;
     TGameSA& sa = SA();
-    if (Executions() >= 4) {
+    // A registration the database could not answer is no refusal: the round waits for the
+    // database, and its recovery then finds the station registered or not and goes on from there.
+    if (sa.IsDatabaseHeld()) {
+        sa.RoundLog(kRound | 4, sa.GetGameId(), "Registration in game %" PRId64 " waits for the database.",
+                    sa.GetGameId());
+        sa.PushState(new TStateDatabaseLost(&sa));
+        return 0;
+    }
+    if (Executions() >= kGiveUpPoll && mRefusals >= kGiveUpPoll) {
         sa.PushState(new TStateRegistrationError(&sa));
         return 0;
     }
@@ -266,9 +286,7 @@ int32_t TStateRegisterInGame::OnExecute()
         sa.Back();
         return 0;
     }
-    mRegistered = Client().RegisterClient(sa.GetGameId()) == 0;
-    if (mRegistered)
-        sa.PushState(new TStateAllowBets(&sa));
+    Attempt();
     return 0;
 }
 

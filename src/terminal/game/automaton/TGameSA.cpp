@@ -12,6 +12,7 @@
 #include "fwk/base/TimeUtils.h"
 #include "fwk/core/TActionHandler.h"
 #include "fwk/core/TAppParam.h"
+#include "fwk/locks/TSAState.h"
 #include "game/GameServices.h"
 #include "game/automaton/IRoundClient.h"
 #include "game/automaton/RoundStates.h"
@@ -139,6 +140,18 @@ bool TGameSA::IsErrorState(int code)
     if (!IsLinkConnected() || IsDatabaseHeld())
         return true;
     return mOnlineLinkDown.load() && mLockIfOnlineCommError != 0;
+}
+
+bool TGameSA::StandsInErrorState() const
+{
+    const int64_t id = mEnteredId.load();
+    return id >= 200 && id <= 299;
+}
+
+void TGameSA::AfterStateChange()
+{
+    const wsfwk_sdl2::TSAState* state = GetLastEnteredState();
+    mEnteredId.store(state ? state->GetId() : -1);
 }
 
 bool TGameSA::IsDatabaseHeld() const

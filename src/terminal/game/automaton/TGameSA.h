@@ -62,6 +62,8 @@ public:
     // Whether the round must stand still for this master code (pause, master error, link down,
     // online system down with the lock setting, the station's database away).
     bool IsErrorState(int code) override;
+    // Whether the state the automaton last entered is one of its error states (ids 200 to 299).
+    bool StandsInErrorState() const override;
     // Pushes the error state the link and the code call for: 0; -1 when none applies.
     int32_t EnterErrorState(int32_t code);
     // Pushes the power or service state for the code: 0; -1 for any other code.
@@ -131,6 +133,10 @@ public:
     // MasterAddress.h) or a host listed in "POWER_ORDER_MASTERS".
     static bool PowerOrderSourceAccepted(const std::string& host);
 
+protected:
+    // Keeps the id of the state just entered for StandsInErrorState (asked from other threads).
+    void AfterStateChange() override;
+
 private:
     wsfwk_sdl2::TAppModule* mpGameClient = nullptr;
     IRoundClient* mpRoundClient = nullptr;
@@ -142,6 +148,7 @@ private:
     std::atomic<bool> mGuiDone{false};
     std::atomic<bool> mOnlineLinkDown{false};
     std::atomic<bool> mDatabaseLost{false};   // between "OnDatabaseLost" and "OnDatabaseBack"
+    std::atomic<int64_t> mEnteredId{-1};      // id of the state last entered
     int64_t mLockIfOnlineCommError = 0;
     ILangMessageSource* mpLangMessages = nullptr;
     LinkSource mLinkSource;

@@ -68,6 +68,9 @@ public:
 
     // ---- the concrete client's part ------------------------------------------------------------
     virtual bool IsGameInError() = 0;
+    // Whether the round stands in one of its error states (any thread): money in stays refused
+    // then, whatever else enabled the client meanwhile. None without a round automaton.
+    virtual bool IsRoundInErrorState() const { return false; }
     virtual int64_t GetStraightUpWin() = 0;
     virtual bool HasPlayerCredit();
     void ClearAllBets() override = 0;

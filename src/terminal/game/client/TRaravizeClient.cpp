@@ -213,6 +213,23 @@ bool TRaravizeClient::IsGameInError()
     return !link || !whclient_IsConnected(link.get());
 }
 
+bool TRaravizeClient::IsRoundInErrorState() const
+{
+    const auto* test = dynamic_cast<const IGameErrorTest*>(mGameSA);
+    return test && test->StandsInErrorState();
+}
+
+void TRaravizeClient::OnClientUnlock()
+{
+    const auto* test = dynamic_cast<IGameErrorTest*>(mGameSA);
+    if (test && test->StandsInErrorState()) {
+        Logf(LOG_INFO, GetLogCode(), "=== CLIENT UNLOCKED! === (stays disabled while the round stands in its error state)");
+        game::PostAction("OnClientUnlock", 0);
+        return;
+    }
+    TAnyGameClient::OnClientUnlock();
+}
+
 int64_t TRaravizeClient::GetStraightUpWin()
 {
     return mBets ? mBets->GetStraightUpWin() : 0;

@@ -102,6 +102,10 @@ public:
 
     // ---- base overrides ------------------------------------------------------------------------
     bool IsGameInError() override;
+    bool IsRoundInErrorState() const override;
+    // The last lock gone: the client is enabled again, unless the round stands in an error state
+    // (which disabled it, and whose exit enables it): money and bets stay refused meanwhile.
+    void OnClientUnlock() override;
     int64_t GetStraightUpWin() override;
     bool HasPlayerCredit() override;
     // Clears every bet of the board and gives the table bets back. 0; -1 bets not open; -2 the
@@ -115,10 +119,11 @@ public:
     int64_t GetLogCode() override { return mRegisteredGameId.load(); }
 
     // ---- round operations (main thread, from the round automaton) -------------------------------
-    // 0 registered; -3 the database refused (the registration stays as it was).
+    // 0 registered; -3 the database refused (the registration stays as it was);
+    // kRegistrationStepFailed the database gave no answer (nothing is known of the registration).
     int RegisterClient(int64_t gameId);
     // 0 unregistered (also when the database says the station was not registered); otherwise the
-    // database's answer, and the registration stays.
+    // database's answer (kRegistrationStepFailed: none came), and the registration stays.
     int UnregisterClient(int64_t gameId);
     // 0 after moving the bets to the last game's; 1 when the board held none.
     int PrepareNewGame();

@@ -68,7 +68,7 @@ int TRaravizeClient::RegisterClient(int64_t gameId)
         // The step failed or was not run (no database): that says nothing about a registration.
         Logf(LOG_ERROR, gameId, "Registration in game %ld got no answer from the database (CODE:%d); not registered yet.",
              L(gameId), answer);
-        return -3;
+        return kRegistrationStepFailed;
     }
     if (answer != 0) {
         Logf(LOG_ERROR, gameId, "Trying to register in game %ld, but seems that I am(%s) already registred in %ld! Return CODE:%d",
@@ -352,17 +352,12 @@ int64_t TRaravizeClient::CalculateWins(int winNumber)
     AddGameEvent("GameFinish:GameID: " + std::to_string(gameId), GameEvent::INFO, 0);
     AddGameEvent("GameFinish:Time: " + DateTimeText(), GameEvent::INFO, 0);
     AddGameEvent("GameFinish:PlayerWIN: " + MoneyText(win), GameEvent::INFO, static_cast<int32_t>(win));
+    // The ledger holds the paid win in the credit whether the poll is on (the reload above) or off
+    // (the screen counting the win up): added once more here it would be counted twice.
     const int64_t available = ledger->GetAvailableCredits().Sum();
-    if (IsCreditPollEnabled()) {
-        finishedBalance.store(ledger->GetCredits().Sum());
-        AddGameEvent("GameFinish:Balance: " + MoneyText(finishedBalance.load()), GameEvent::BALANCE,
-                     static_cast<int32_t>(available));
-    } else {
-        // The reload does nothing while the poll is off: the win is not in the credits yet.
-        finishedBalance.store(ledger->GetCredits().Sum() + win);
-        AddGameEvent("GameFinish:Balance: " + MoneyText(finishedBalance.load()), GameEvent::BALANCE,
-                     static_cast<int32_t>(available + win));
-    }
+    finishedBalance.store(ledger->GetCredits().Sum());
+    AddGameEvent("GameFinish:Balance: " + MoneyText(finishedBalance.load()), GameEvent::BALANCE,
+                 static_cast<int32_t>(available));
     AddGameEvent("", GameEvent::SEPARATOR, 0);
     return ToVirtualCredits(win);
 }

@@ -311,7 +311,7 @@ void TStandaloneBalanceManager::SetCreditsClamped(const CreditArray& credits)
 
 // ------------------------------------------------------------------ credits
 
-void TStandaloneBalanceManager::ReadBalanceInTask()
+std::optional<CreditArray> TStandaloneBalanceManager::ReadBalanceMeters()
 {
     // The meters are read before the credits are locked: the credits' lock is never held while
     // the counter system enters the database. A booking that holds the credits over its task runs
@@ -325,13 +325,24 @@ void TStandaloneBalanceManager::ReadBalanceInTask()
              "Balance meters could not be read (restricted %" PRId64 ", non-restricted %" PRId64 ", cashable %" PRId64
              "); the credits stay as they were",
              restricted, nonRestricted, cashable);
-        return;
+        return std::nullopt;
     }
+    CreditArray meters = GetCreditsProperty().Get();
+    meters.Ref(credit::RESTRICTED) = restricted;
+    meters.Ref(credit::NON_RESTRICTED) = nonRestricted;
+    meters.Ref(credit::CASHABLE) = cashable;
+    return meters;
+}
+
+void TStandaloneBalanceManager::ReadBalanceInTask()
+{
+    const std::optional<CreditArray> meters = ReadBalanceMeters();
+    if (!meters)
+        return;
     ScopedLock lock(&GetCreditsProperty());
     CreditArray credits = GetCreditsProperty().Get();
-    credits.Ref(credit::RESTRICTED) = restricted;
-    credits.Ref(credit::NON_RESTRICTED) = nonRestricted;
-    credits.Ref(credit::CASHABLE) = cashable;
+    for (int kind : {credit::RESTRICTED, credit::NON_RESTRICTED, credit::CASHABLE})
+        credits.Ref(kind) = meters->Get(kind);
     SetCredits(credits);
 }
 
@@ -375,12 +386,37 @@ void TStandaloneBalanceManager::KeepInDoubt(const TaskResult<int>& booking)
     mInDoubt.push_back(booking);
 }
 
+void TStandaloneBalanceManager::KeepUnanswered(uint64_t booking)
+{
+    if (!mpDBManager)
+        return;
+    // A task that does nothing, queued behind the unanswered work: its outcome is the database's
+    // first answer (or the manager's stop).
+    TaskResult<int> probe = mpDBManager->Submit<TGameDBSrv, int>(
+        [](TGameDBSrv*, ledgertask::Stmt&, ledgertask::Tr&) { return 0; }, -1, false, false);
+    Logf(LOG_ERROR, LogCode(),
+         "A booking was taken back unrun (task %" PRIu64 "): the database left the work before it unanswered; nothing "
+         "was booked, and the round waits until the database answers",
+         booking);
+    std::lock_guard<std::mutex> lock(mInDoubtMutex);
+    mUnanswered.push_back(probe);
+}
+
 bool TStandaloneBalanceManager::HasBookingsInDoubt()
 {
     size_t known = 0;
     bool left = false;
     {
         std::lock_guard<std::mutex> lock(mInDoubtMutex);
+        for (auto it = mUnanswered.begin(); it != mUnanswered.end();) {
+            if (it->Outcome() == TaskOutcome::NotKnownYet) {
+                ++it;
+                continue;
+            }
+            Logf(LOG_WARN, LogCode(), "The database answers again (task %" PRIu64 "): the round goes on", it->Id());
+            it = mUnanswered.erase(it);
+            ++known;
+        }
         for (auto it = mInDoubt.begin(); it != mInDoubt.end();) {
             if (it->Outcome() == TaskOutcome::NotKnownYet) {
                 ++it;
@@ -391,7 +427,7 @@ bool TStandaloneBalanceManager::HasBookingsInDoubt()
             it = mInDoubt.erase(it);
             ++known;
         }
-        left = !mInDoubt.empty();
+        left = !mInDoubt.empty() || !mUnanswered.empty();
     }
     // What the booking did to the balance meters is the database's: the credits are read again.
     if (known > 0 && mpClient)

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -207,20 +208,30 @@ private:
     // The caller runs on the main or draw thread, which never wait for the database without a bound.
     static bool OnPlayerThread();
     void KeepInDoubt(const TaskResult<int>& booking);
+    // A booking taken back unrun because the database did not answer within the bound: in doubt
+    // (the round waits) until a task queued after it has an answer.
+    void KeepUnanswered(uint64_t booking);
     // At start-up: compares the meters that never reset with the station's money rows and logs
     // every difference once (the money is not changed).
     void CheckMetersAgainstRows();
+    // The three balance meters over the credits' further kinds (DB thread, inside a task); nothing
+    // when one cannot be read.
+    std::optional<credit::CreditArray> ReadBalanceMeters();
     // Reads the three balance meters into the credits (DB thread, inside a task).
     void ReadBalanceInTask();
     // RefreshCredits(true) of the game client.
     void Refresh();
-    // ReadBalanceInTask when the credit poll is on (RefreshCredits(true) inside a task).
-    void RefreshInTask();
-    // The sum of the credits as the database holds them (DB thread, inside a task): with the credit
-    // poll on, RefreshInTask and the credits' sum; with it off the credits stay as shown (a win still
-    // counting up, say) and the balance meters are read beside them, so the balance a log line
-    // tells is still the database's.
-    int64_t BalanceInTask();
+    // The sum of the credits as the database holds them when a booking starts (DB thread, inside
+    // its task), with the meters as read in *start for BookedBalanceInTask. With the credit poll on
+    // the credits are read from the meters. With it off (a round's settlement holds the credits
+    // while the win is counted up) they are left as they are and the meters are read beside them,
+    // so the balance a log line tells is still the database's.
+    int64_t BalanceInTask(std::optional<credit::CreditArray>* start);
+    // The same after the booking, in the same task. With the poll off the credits move by what the
+    // booking moved on the balance meters since *start, and nothing else: money taken during a
+    // settlement shows at once on the screen and to the host, while the win on its way stays out
+    // of the credits until it is added after its own task (its meters moved in another task).
+    int64_t BookedBalanceInTask(const std::optional<credit::CreditArray>& start);
     // What follows from the credits as read: the credit mark with "VirtualCreditSelectShow" when
     // credit arrived on an empty station, and the master's credit flag.
     void NoteCredits();
@@ -267,5 +278,6 @@ private:
     std::mutex mConfirmMutex;
     std::mutex mInDoubtMutex;
     std::vector<TaskResult<int>> mInDoubt;   // under mInDoubtMutex
+    std::vector<TaskResult<int>> mUnanswered;   // the probes after unanswered bookings, under mInDoubtMutex
     bool mLoaded = false;
 };

@@ -10,30 +10,38 @@
 #include "game/credit/TStandaloneBalanceManagerTask.h"
 #include "game/meters/TCounterSystem.h"
 
-void TStandaloneBalanceManager::RefreshInTask()
+int64_t TStandaloneBalanceManager::BalanceInTask(std::optional<credit::CreditArray>* start)
 {
-    if (mpClient && mpClient->IsCreditPollEnabled())
-        ReadBalanceInTask();
-}
-
-int64_t TStandaloneBalanceManager::BalanceInTask()
-{
-    if (mpClient && mpClient->IsCreditPollEnabled()) {
+    start->reset();
+    if (!mpClient || !mpCounters)
+        return GetCredits().Sum();
+    if (mpClient->IsCreditPollEnabled()) {
         ReadBalanceInTask();
         return GetCredits().Sum();
     }
-    credit::CreditArray credits = GetCredits();
+    *start = ReadBalanceMeters();
+    return *start ? (*start)->Sum() : GetCredits().Sum();
+}
+
+int64_t TStandaloneBalanceManager::BookedBalanceInTask(const std::optional<credit::CreditArray>& start)
+{
     if (!mpClient || !mpCounters)
-        return credits.Sum();
-    const int64_t restricted = mpCounters->GetCounter(mpClient->GetRestrictedCreditType(), nullptr, true, 0);
-    const int64_t nonRestricted = mpCounters->GetCounter(mpClient->GetNonRestrictedCreditType(), nullptr, true, 0);
-    const int64_t cashable = mpCounters->GetCounter(mpClient->GetCashableCreditType(), nullptr, true, 0);
-    if (restricted < 0 || nonRestricted < 0 || cashable < 0)
-        return credits.Sum();
-    credits.Ref(credit::RESTRICTED) = restricted;
-    credits.Ref(credit::NON_RESTRICTED) = nonRestricted;
-    credits.Ref(credit::CASHABLE) = cashable;
-    return credits.Sum();
+        return GetCredits().Sum();
+    if (mpClient->IsCreditPollEnabled()) {
+        ReadBalanceInTask();
+        return GetCredits().Sum();
+    }
+    const std::optional<credit::CreditArray> now = ReadBalanceMeters();
+    if (!start || !now)
+        return now ? now->Sum() : GetCredits().Sum();
+    // Only what this booking moved: the credits may hold a change the meters do not show yet, or
+    // the other way round (a win whose task committed and which is added once its caller goes on).
+    ScopedLock lock(&GetCreditsProperty());
+    credit::CreditArray credits = GetCreditsProperty().Get();
+    for (int kind : {credit::RESTRICTED, credit::NON_RESTRICTED, credit::CASHABLE})
+        credits.Ref(kind) += now->Get(kind) - start->Get(kind);
+    SetCredits(credits);
+    return now->Sum();
 }
 
 int64_t TStandaloneBalanceManager::PayIN(int32_t moneyType, double money, int32_t confirm, int64_t* creditsOut,
@@ -109,7 +117,8 @@ credit::Booking TStandaloneBalanceManager::BookPayins(const std::vector<credit::
         result = 0;
         total = 0;
         std::fill(booked.begin(), booked.end(), Booked());
-        before = BalanceInTask();
+        std::optional<credit::CreditArray> start;
+        before = BalanceInTask(&start);
         after = before;
         for (size_t i = 0; i < parts.size(); ++i) {
             int64_t value = -1;
@@ -139,7 +148,7 @@ credit::Booking TStandaloneBalanceManager::BookPayins(const std::vector<credit::
         }
         if (confirm == 0)
             return;
-        after = BalanceInTask();
+        after = BookedBalanceInTask(start);
         if (mpClient->IsCreditPollEnabled() && money != 0 && after <= before) {
             for (size_t i = 0; i < parts.size(); ++i)
                 Logf(LOG_ERROR, LogCode(),
@@ -273,7 +282,8 @@ credit::Booking TStandaloneBalanceManager::BookConfirmation(int64_t moneyId, boo
         creditValue = -1;
         moneyType = 0;
         creditCheckFailed = false;
-        before = BalanceInTask();
+        std::optional<credit::CreditArray> start;
+        before = BalanceInTask(&start);
         after = before;
         int64_t value = -1;
         int32_t type = 0;
@@ -282,7 +292,7 @@ credit::Booking TStandaloneBalanceManager::BookConfirmation(int64_t moneyId, boo
         moneyType = type;
         if (error != 0)
             return;   // nothing was booked: the transaction ends normally
-        after = BalanceInTask();
+        after = BookedBalanceInTask(start);
         if (mpClient->IsCreditPollEnabled() && value != 0 && after <= before) {
             AddEvent("Payin:ERROR:Balance after is not greater than before payin.", GameEvent::ERROR);
             Logf(LOG_ERROR, LogCode(),

@@ -204,7 +204,8 @@ credit::Booking TStandaloneBalanceManager::BookPayouts(const std::vector<credit:
     const auto booking = [&](TGameDBSrv* p, ledgertask::Stmt&, ledgertask::Tr&) {
         ScopedLock lock(&GetCreditsProperty());
         told = false;
-        before = BalanceInTask();
+        std::optional<credit::CreditArray> start;
+        before = BalanceInTask(&start);
         // Each part comes off the credit as the earlier parts left it.
         credit::CreditArray left = GetCredits();
         for (const credit::WinByHand& win : wins) {
@@ -259,7 +260,7 @@ credit::Booking TStandaloneBalanceManager::BookPayouts(const std::vector<credit:
                 throw RollbackTransaction("payout FAILURE");
             }
         }
-        after = BalanceInTask();
+        after = BookedBalanceInTask(start);
         // The wins paid by hand came in and went out again: the credit went down by the rest.
         if (mpClient->IsCreditPollEnabled() && amount != winsIn && after >= before) {
             for (const credit::PayoutPart& part : parts)
@@ -352,6 +353,8 @@ int TStandaloneBalanceManager::AbortPaidCreditsAndStartHandpay(int64_t amount, i
     const uint64_t round = GetActiveRoundId();
     const int32_t moneyType = credit::KeyMoneyOf(creditType);
     const bool committed = RunMoneyTask([&](TGameDBSrv* p, ledgertask::Stmt&, ledgertask::Tr&) {
+        std::optional<credit::CreditArray> start;
+        BalanceInTask(&start);
         const int r = p->transfer_credit("Payout Abort", round, "RARAVIZE", station, amount, creditType);
         if (r != 0) {
             Logf(LOG_INFO, LogCode(), "Payout:ERROR Can not Abort payout of %s %s(ip=%s, RegGameId=%d).",
@@ -361,7 +364,7 @@ int TStandaloneBalanceManager::AbortPaidCreditsAndStartHandpay(int64_t amount, i
             game::PostAction("ForceHistoryImageInCurrentGame", 0);
             throw RollbackTransaction("Can't abort payout");
         }
-        RefreshInTask();
+        BookedBalanceInTask(start);
         // The payout booked the whole amount; what goes to the handpay is booked again when the
         // attendant pays it, so it comes off the payout meters here.
         mpCounters->DecrementPayOUTCounters(static_cast<uint64_t>(amount), moneyType);

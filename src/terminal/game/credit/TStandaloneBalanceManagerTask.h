@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "db/TDBManager.h"
+#include "fwk/base/TimeUtils.h"
 #include "game/credit/TStandaloneBalanceManager.h"
 
 namespace ledgertask {
@@ -23,12 +24,14 @@ bool TStandaloneBalanceManager::RunMoneyTask(F&& task, bool* inDoubt)
     // The main and draw threads wait within a bound (at once with the link down); every other
     // caller (the money units' thread, the host link's) waits for the final outcome.
     const bool bounded = OnPlayerThread();
+    const unsigned bound = bounded ? mpDBManager->BoundedWaitMs() : 0;
+    const int64_t startedMs = MyUtils::SteadyMillis();
     TaskResult<int> result = mpDBManager->ExecuteOnCallersData<TGameDBSrv, int>(
         [&task](TGameDBSrv* p, ledgertask::Stmt& st, ledgertask::Tr& tr) {
             task(p, st, tr);
             return 0;
         },
-        -1, bounded ? mpDBManager->BoundedWaitMs() : 0);
+        -1, bound);
     // A commit whose answer was lost is found out after the reconnection; the booking's effects
     // depend on it, so a caller that may wait waits for it.
     while (!bounded && result.Outcome() == TaskOutcome::NotKnownYet)
@@ -43,6 +46,14 @@ bool TStandaloneBalanceManager::RunMoneyTask(F&& task, bool* inDoubt)
         // what it booked is the database's to tell once the link is back. Until then the booking
         // is in doubt, and the credits are read again when it is known.
         KeepInDoubt(result);
+        if (inDoubt)
+            *inDoubt = true;
+    } else if (bounded && mpDBManager->IsConnected() &&
+               MyUtils::SteadyMillis() - startedMs >= static_cast<int64_t>(bound)) {
+        // Taken back unrun at the end of the bound while the link still counts as up: the
+        // database left the work before it unanswered (a server fallen silent, not yet found
+        // lost). No refusal: nothing was booked, and the round waits until the database answers.
+        KeepUnanswered(result.Id());
         if (inDoubt)
             *inDoubt = true;
     }
