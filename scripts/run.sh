@@ -758,11 +758,13 @@ sas_setting() {   # the SQL on standard input
     || { log "the SAS settings could not be stored (see $run/log/sas-db.out)"; exit 1; }
 }
 if [ "$sas" -eq 1 ]; then
+  # The report of an earlier run goes first: its port line must not be taken for this host's.
+  rm -f "$run/log/sas-host.log"
   setsid "$sas_host_program" --pty --poll 200 --validate 1 --answer-wait "$sas_answer_wait" --control "$run/sas-host.sock" </dev/null \
     >"$run/log/sas-host.log" 2>&1 &
   sas_host_pid=$!
   track $sas_host_pid "the SAS host"
-  wait_until 10 "the SAS host" $sas_host_pid grep -q "the station's port:" "$run/log/sas-host.log" \
+  wait_until 10 "the SAS host" $sas_host_pid grep -qs "the station's port:" "$run/log/sas-host.log" \
     || { tail -n 5 "$run/log/sas-host.log" >&2; exit 1; }
   sas_port="$(sed -n "s/.*the station's port: \([^ ]*\).*/\1/p" "$run/log/sas-host.log" | head -n 1)"
   { device_setting ONLINE_SYSTEM_TYPE 1052672 "Online System Type"     # 0x101000: SAS

@@ -64,11 +64,17 @@ int OneLayout(const std::string& key, const std::string& out, bool panels, bool 
     int pictures = 0, offences = 0;
     const std::string error = screens::VisitScreens({key, panels, ""}, [&](const screens::Shot& shot) {
         const std::string file = (dir / (FileName(shot.name) + ".png")).string();
-        if (const std::string failed = screens::WritePng(shot.frame, file); !failed.empty())
+        if (shot.frame.pixels.empty())
+            ;   // the screen did not come up: its finding says why
+        else if (const std::string failed = screens::WritePng(shot.frame, file); !failed.empty())
             std::fprintf(stderr, "screens: %s\n", failed.c_str());
         else
             ++pictures;
-        const std::vector<screenfit::Offence> found = screenfit::Check(shot.snapshot, shot.frame);
+        std::vector<screenfit::Offence> found = shot.findings;
+        if (!shot.frame.pixels.empty()) {
+            const std::vector<screenfit::Offence> checked = screenfit::Check(shot.snapshot, shot.frame);
+            found.insert(found.end(), checked.begin(), checked.end());
+        }
         report << shot.name << ": " << (found.empty() ? "fits" : std::to_string(found.size()) + " offences") << "\n";
         for (const screenfit::Offence& o : found)
             report << "  " << screenfit::Describe(o) << "\n";

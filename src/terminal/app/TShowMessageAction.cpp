@@ -63,6 +63,8 @@ std::string PrinterFaultText(const MessageContext& context, int64_t fault)
     static const char* const kDefaults[] = {"Ticket printer ready",      "Ticket printer: paper out",
                                             "Ticket printer: paper jam", "Ticket printer: print head up",
                                             "Ticket printer: chassis open", "Ticket printer not ready"};
+    if (fault == kTicketValidationFault)
+        return Message(context, kTicketValidationMessage, "Ticket: no number from the host yet", true);
     const int64_t index = fault >= 1 && fault <= 5 ? fault : 5;
     return Message(context, static_cast<int32_t>(kPrinterFaultMessage + index), kDefaults[index], true);
 }

@@ -45,6 +45,10 @@ struct MessageContext {
 constexpr int32_t kPrinterFaultMessage = 2364;
 // "A ticket is owed to you:", before the amount a ticket still to print owes the player.
 constexpr int32_t kTicketOwedMessage = 2370;
+// A cash-out refused because its ticket has no validation number from the host (the SAS module's
+// fault code after the printer's five) and its message.
+constexpr int64_t kTicketValidationFault = 6;
+constexpr int32_t kTicketValidationMessage = 2371;
 
 // True for the coin money types, which raise no pay-in or payout box each.
 bool IsCoinMoneyType(int64_t moneyType);

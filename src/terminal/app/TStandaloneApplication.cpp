@@ -135,6 +135,15 @@ void TStandaloneApplication::OnRestartRequired()
         locks->Lock(kRestartRequiredLockId);
 }
 
+void TStandaloneApplication::OnRestartNoLongerRequired()
+{
+    TLocks* locks = GetClientLocks();
+    if (locks == nullptr || !locks->IsLocked(kRestartRequiredLockId))
+        return;
+    Logf(LOG_INFO, 0, "Restart no longer required: every watched setting is again the one the station plays with");
+    locks->Unlock(kRestartRequiredLockId);
+}
+
 void TStandaloneApplication::OnSASLinkDown()
 {
     TAppParam* lockIfDown = GetOrSet("LOCK_IF_ONLINE_COMMUNICATION_ERROR", "0", "Lock If Online Communication Down",

@@ -3,12 +3,12 @@
 // and the station's concrete application: the process-wide set of critical parameter names whose
 // stored changes are announced to the casino host, the checksum backup document, the tilt group
 // and TILT lock in the game client's lock table, the reaction to the casino host's link going down
-// and coming back, the "Restart required lock" on any change of a watched parameter, and a thread
-// that flushes the file system every five seconds.
+// and coming back, the "Restart required lock" while a watched parameter waits for a restart, and
+// a thread that flushes the file system every five seconds.
 //
 // Threads: construction, Init and the SAS link handlers run on the main thread;
-// OnRestartRequired on whichever thread changed the watched parameter; the disk sync task on its
-// own thread ("async_async task: disk sync").
+// OnRestartRequired and OnRestartNoLongerRequired on whichever thread changed the watched
+// parameter; the disk sync task on its own thread ("async_async task: disk sync").
 #include "db/TDBApplication.h"
 
 #include <memory>
@@ -77,11 +77,14 @@ public:
     void SetPackagesDir(const std::string& dir) { mPackagesDir = dir; }
     // Locks the "Restart required lock" of the game client.
     virtual void OnRestartRequired();
+    // Releases it: every watched value is again the one the station plays with.
+    virtual void OnRestartNoLongerRequired();
     // The game client module; none here.
     virtual TAnyGameClient* GetGameClient() { return nullptr; }
     // The game client's lock table; none without a game client.
     virtual TLocks* GetClientLocks();
     void OnWatchedParamChanged() override { OnRestartRequired(); }
+    void OnWatchedParamsApplied() override { OnRestartNoLongerRequired(); }
 
     // Sets the TILT lock now when it exists, else as soon as Init has added it. The reason is logged.
     void RequestTilt(const std::string& reason);

@@ -431,6 +431,9 @@ void TSystemGUI::RegisterActions()
     prime(2364, "CASH OUT NOT POSSIBLE - your credit is kept:");
     message("CashOutRefused", -1, 2364, -2, 6000);
     message("TicketOwed", -1, -2, -1, 6000);
+    // The pop-up of a bet laid too late (and of one refused at close) reads message 221 without a
+    // default: stored here, else the box came up blank where the tables lack it.
+    prime(221, "BETS ARE CLOSED");
     popup("ClientBetsTooLate", -1, 221, -1, 3500);
     prime(213, "Bets are limited");
     popup("ClientBetsLimited", -1, 213, -1, 2000);

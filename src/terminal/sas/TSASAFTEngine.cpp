@@ -182,6 +182,11 @@ bool TSASAFTEngine::AcceptTransferRequest(TAFTTransaction& record)
         if (mCashoutWaiting) {
             mCashoutPosted = true;
             mCashoutCv.notify_all();
+        } else if (mCashoutHandedOn || mModule.IsCashoutUnderWay()) {
+            // Too late: the cash-out the station asked the host to take is being paid by ticket,
+            // by the hoppers or by hand, and the credit must not leave twice.
+            Logf(sas::kLogError, 0, "AFT: transfer to the host refused: the cash-out is being paid otherwise");
+            return refuse(0x87);
         }
     }
     record.transferStatus = 0x40;
@@ -375,7 +380,7 @@ void TSASAFTEngine::RunLockDuties()
 
 // ---- worker -----------------------------------------------------------------------------------------
 
-bool TSASAFTEngine::RequestHostCashout()
+bool TSASAFTEngine::RequestHostCashout(bool handOnUnanswered)
 {
     const uint8_t code = mModule.GetAFTWinCredits() != 0 ? 0x6B : 0x6A;
     {
@@ -407,9 +412,15 @@ bool TSASAFTEngine::RequestHostCashout()
         mModule.AddException(code);
     }
     {
+        // One step with the request side: a request it took while the wait ran out was answered
+        // pending and is the host's now; one it meets after this is refused while the cash-out
+        // goes on by another way.
         std::lock_guard<std::mutex> lock(mCashoutMutex);
+        answered = answered || mCashoutPosted;
         mCashoutWaiting = false;
         mCashoutPosted = false;
+        if (!answered && handOnUnanswered)
+            mCashoutHandedOn = true;
     }
     mModule.AckException(code);
     if (!answered || shown)
@@ -432,14 +443,19 @@ void TSASAFTEngine::RunCashoutDuties()
     if (credits == 0)
         return;
     Logf(1, 0, "Starting AFT cashout for %lu credits!", static_cast<unsigned long>(credits));
-    const bool answered = RequestHostCashout();
+    const bool answered = RequestHostCashout(true);
     mModule.SetAFTCashoutCredits(0);
-    if (answered)
+    if (answered) {
         mCashoutAsked = true;
-    if (answered || mStop.load())
-        return;   // a stop leaves the credit on the station
-    if (ParamIs("SAS_CASHOUT_PRIORITY", "TICKET") || !mModule.PayOutViaTicket(credits))
-        mModule.HandpayRequest(credits, mModule.GetCashoutReason());
+        mCashoutAskedCredits = credits;
+    } else if (!mStop.load()) {   // a stop leaves the credit on the station
+        Logf(sas::kLogPlain, 0, "AFT cashout of %lu credits not taken up by the host; paid by the cabinet",
+             static_cast<unsigned long>(credits));
+        mModule.PayOutAfterHost(credits, mModule.GetCashoutReason());
+    }
+    // From here on the way it took guards the credit itself (IsCashoutUnderWay).
+    std::lock_guard<std::mutex> lock(mCashoutMutex);
+    mCashoutHandedOn = false;
 }
 
 void TSASAFTEngine::WorkPass()
@@ -569,8 +585,11 @@ void TSASAFTEngine::ProcessCurrent()
         // Only the player's cash-out that the host took up goes on by hand when its transfer is
         // refused; a refused transfer the host asked for on its own leaves the station as it was
         // (no handpay, no lock, the credit where it was).
-        if (answer == "ERR_ACK" && mCashoutAsked)
-            mModule.HandpayRequest(0, mModule.GetCashoutReason());
+        if (answer == "ERR_ACK" && mCashoutAsked) {
+            Logf(sas::kLogPlain, 0, "AFT cashout of %lu credits refused; paid by the cabinet",
+                 static_cast<unsigned long>(mCashoutAskedCredits));
+            mModule.PayOutAfterHost(mCashoutAskedCredits, mModule.GetCashoutReason());
+        }
         if (answer == "ACK" || answer == "ERR_ACK")
             mCashoutAsked = false;
         mModule.GetStateStore()->SetAFTHostCashoutFlag(0);

@@ -97,7 +97,9 @@ public:
                                   uint64_t d);
     // Asks the host to pull the credit (0x6A, or 0x6B for a win): raised again every 800 ms for
     // up to 8 s; true once the host sent its transfer request, false on time-out or a lost link.
-    bool RequestHostCashout();
+    // With handOnUnanswered, from an unanswered end on the host's transfers from the station are
+    // refused (0x87) until the worker has handed the credit to its other way.
+    bool RequestHostCashout(bool handOnUnanswered = false);
     // One pass of the worker's duties (the worker thread runs it every 100 ms or when woken).
     void WorkPass();
     // Tests' stand-in for the process dying at a named point of a booked transfer: when stopAt
@@ -158,11 +160,15 @@ private:
     std::mutex mCashoutMutex;
     std::condition_variable mCashoutCv;
     bool mCashoutWaiting = false, mCashoutPosted = false;
+    // The host let the wait for a cash-out run out: the worker is handing the credit to a ticket,
+    // the hoppers or the attendant (under mCashoutMutex).
+    bool mCashoutHandedOn = false;
     bool mWinOutstanding = false;   // worker only
     // The station asked the host to take a cash-out (the player's), and the host said it would:
     // a transfer to the host it then sends and the station refuses falls back to a handpay. A
     // transfer the host sends of its own accord and the station refuses changes nothing.
     bool mCashoutAsked = false;     // worker only
+    uint64_t mCashoutAskedCredits = 0;   // worker only: what the station asked the host to take
     std::function<bool(const char*)> mStopAt;
     std::string mMarkerUnreadFor;   // worker only: the transfer whose marker could not be read
     TSASTimer mLockTimer, mLockedReportTimer, mMessageTimer, mReminderTimer, mAutoCashoutTimer;

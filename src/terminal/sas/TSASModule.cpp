@@ -364,28 +364,87 @@ int TSASModule::CashOut(uint64_t amount, int reason)
     mCashoutReason = reason;
     std::string priority;
     GetParamText("SAS_CASHOUT_PRIORITY", &priority);
-    // The player's own cash-out is refused, credit kept, while only a printer that cannot print
-    // stands in its way; a forced cash-out goes on to the attendant.
-    const auto refused = [&] { return reason == 1 && RefuseCashOutForPrinter(); };
     if (priority == "AFT") {
-        if (!PayOutViaAFT(amount, reason == 2) && !PayOutViaTicket(amount) && !refused())
-            HandpayRequest(amount, reason);
+        if (!PayOutViaAFT(amount, reason == 2) && !PayOutViaTicket(amount))
+            PayOutByCabinet(amount, reason);
     } else if (priority == "TICKET") {
-        if (!PayOutViaTicket(amount) && !PayOutViaAFT(amount, reason == 2) && !refused())
-            HandpayRequest(amount, reason);
+        if (!PayOutViaTicket(amount) && !PayOutViaAFT(amount, reason == 2))
+            PayOutByCabinet(amount, reason);
     } else {
         HandpayRequest(amount, reason);
     }
     return 1;
 }
 
-bool TSASModule::RefuseCashOutForPrinter()
+void TSASModule::PayOutByCabinet(uint64_t credits, int reason, PrinterFault ticketFault)
 {
-    const PrinterFault fault = GetTicketPrinterFault();
-    if (fault == kPrinterCanPrint || !IsParamEqual("TICKET_VALIDATION", "1"))
+    // A win above the cash-out limit is the attendant's to pay; the player's own cash-out takes
+    // the cabinet's coins first.
+    if (reason == 1 && OnHopperPayoutRequest(credits)) {
+        Logf(sas::kLogPlain, 0, "Paying OUT via hoppers.");
+        // Nothing of it waits for the host any more.
+        AFTUnlockRequest();
+        OnAFTUnlockRequest();
+        return;
+    }
+    // The player's own cash-out is refused, credit kept, while only a printer that cannot print
+    // stands in its way; a forced cash-out goes on to the attendant.
+    if (reason == 1 && RefuseCashOutForPrinter(ticketFault)) {
+        if (GetAFTLockStatus() == kAFTLockPending)
+            AFTUnlockRequest();
+        return;
+    }
+    HandpayRequest(credits, reason);
+}
+
+void TSASModule::PayOutAfterHost(uint64_t credits, int reason)
+{
+    if (PayOutViaTicket(credits))
+        return;
+    ++mCabinetQueued;
+    RunQueued([this, credits, reason] {
+        PayOutByCabinet(credits, reason);
+        --mCabinetQueued;
+    });
+}
+
+void TSASModule::PayOutWithoutValidation(uint64_t credits, int reason)
+{
+    // Only the player's own cash-out waits for a ticket; a forced one is the attendant's.
+    if (reason != 1) {
+        HandpayRequest(0, reason);
+        return;
+    }
+    ++mCabinetQueued;
+    RunQueued([this, credits, reason] {
+        PayOutByCabinet(credits, reason, kTicketValidationMissing);
+        --mCabinetQueued;
+    });
+}
+
+bool TSASModule::IsCashoutUnderWay()
+{
+    return mState.GetTicketCashoutCredits() != 0 || mCabinetQueued.load() > 0;
+}
+
+bool TSASModule::RefuseCashOutForPrinter(PrinterFault why)
+{
+    if (!IsParamEqual("TICKET_VALIDATION", "1"))
         return false;
-    Logf(sas::kLogWarn, 0, "Cash-out refused: the ticket printer cannot print (fault %d); the credit stays",
-         static_cast<int>(fault));
+    PrinterFault fault = GetTicketPrinterFault();
+    if (fault == kPrinterCanPrint)
+        fault = why;
+    // A ticket under system validation takes its number from the host: none while the link is
+    // down (the station's first seconds, before the host polls, or the host away).
+    if (fault == kPrinterCanPrint && IsParamEqual("TICKET_VALIDATION_TYPE", "SYSTEM") && IsLinkDown())
+        fault = kTicketValidationMissing;
+    if (fault == kPrinterCanPrint)
+        return false;
+    if (fault == kTicketValidationMissing)
+        Logf(sas::kLogWarn, 0, "Cash-out refused: the ticket has no validation number from the host; the credit stays");
+    else
+        Logf(sas::kLogWarn, 0, "Cash-out refused: the ticket printer cannot print (fault %d); the credit stays",
+             static_cast<int>(fault));
     // The ledger set the transaction lock when it handed the cash-out over: nothing is pending now.
     OnAFTUnlockRequest();
     OnCashOutRefused(fault);

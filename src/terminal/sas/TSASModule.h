@@ -63,6 +63,9 @@ public:
         kPrinterHeadUp = 3,
         kPrinterChassisOpen = 4,
         kPrinterNotReady = 5,
+        // Not the printer's: a ticket cannot have its validation number (system validation with
+        // the host away, or the host sent none).
+        kTicketValidationMissing = 6,
     };
 
     // Registers the parameters; with the client's lock table, the lock group, its four locks and
@@ -122,13 +125,37 @@ public:
     uint64_t GetHandpayAmount() override;
     int GetHandpayType() override;
     // The station cashes out (reason 1 the cash-out button, 2 the cash-out limit) by
-    // "SAS_CASHOUT_PRIORITY": "AFT" (host, then ticket, then handpay), "TICKET" (ticket, host,
-    // handpay), anything else a handpay. Nothing while a win waits for the host (0); else 1.
+    // "SAS_CASHOUT_PRIORITY": "AFT" (host, then ticket), "TICKET" (ticket, host), then what the
+    // cabinet has (PayOutByCabinet); anything else a handpay. Nothing while a win waits for the
+    // host (0); else 1.
     virtual int CashOut(uint64_t amount, int reason);
+    // Main thread: what is left when neither the host nor a ticket takes a cash-out: the player's
+    // own (reason 1) by the hoppers when the station has some that pay, else refused while only a
+    // ticket that cannot be printed now stands in its way (RefuseCashOutForPrinter, ticketFault
+    // when the printer itself can print); else a handpay.
+    void PayOutByCabinet(uint64_t credits, int reason, PrinterFault ticketFault = kPrinterCanPrint);
+    // A ticket's cash-out that got no validation number (the ticketing worker's refusal): the
+    // player's own as PayOutByCabinet with kTicketValidationMissing, on the main thread; any
+    // other a handpay of the cash-out amount. Any thread.
+    void PayOutWithoutValidation(uint64_t credits, int reason);
+    // A cash-out the host did not take up (no answer in time, or its transfer refused): a ticket
+    // when one can be printed now (a printer not ready at the press may be by now), else
+    // PayOutByCabinet on the main thread. Any thread (the AFT worker).
+    void PayOutAfterHost(uint64_t credits, int reason);
+    // Main thread: the station's hoppers (or recycler) pay the credits; false when none can. The
+    // default has none.
+    virtual bool OnHopperPayoutRequest(uint64_t /*credits*/) { return false; }
+    // A cash-out is being paid otherwise than by the host (a ticket's pay-out, a handpay asked for
+    // or under way): a transfer from the station to the host now could take the same credit a
+    // second time. Any thread.
+    virtual bool IsCashoutUnderWay();
     // The player's cash-out that only a ticket could pay while the printer cannot print: refused
     // before any credit is taken, the transaction lock released and the player told the reason
-    // (OnCashOutRefused). False when the printer is not why.
-    bool RefuseCashOutForPrinter();
+    // (OnCashOutRefused). The printer's own fault first; with a printer that can print, why
+    // (a validation number not obtained), or kTicketValidationMissing while system validation
+    // waits for a host link that is down. False when tickets are off or nothing of the ticket's
+    // stands in the way.
+    bool RefuseCashOutForPrinter(PrinterFault why = kPrinterCanPrint);
     // The station tells the player; the base only logs.
     virtual void OnCashOutRefused(PrinterFault /*fault*/) {}
     // In-house transfers on, the link up and the credits within "AFT_MAX_PAY_OUT" (logged when not).
@@ -418,6 +445,8 @@ protected:
     uint64_t mHandpayAmount = 0;
     int mHandpayType = 0;
     std::atomic<int> mCashoutReason{0};
+    // Cash-outs handed to the main thread (PayOutAfterHost, HandpayRequest) and not yet run.
+    std::atomic<int> mCabinetQueued{0};
 
     mutable std::mutex mAftMutex;   // the AFT lock status and the printer state
     uint8_t mAFTLockStatus = kAFTNotLocked;

@@ -254,7 +254,11 @@ int TSASModule::GetAFTTransferAvailability(int kind)
 int TSASModule::HandpayRequest(uint64_t amount, int kind)
 {
     AFTLockRequest(2);
-    RunQueued([this, amount, kind] { OnHandpayRequest(amount, kind); });
+    ++mCabinetQueued;
+    RunQueued([this, amount, kind] {
+        OnHandpayRequest(amount, kind);
+        --mCabinetQueued;
+    });
     return 1;
 }
 

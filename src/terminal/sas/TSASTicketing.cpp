@@ -406,6 +406,7 @@ std::string TSASTicketing::TicketEvent(const std::string& action, const std::str
 
 std::string TSASTicketing::CreditCancelByTicket(const std::string& amount)
 {
+    mValidationMissing = false;
     TSASStateStore& store = *mModule.GetStateStore();
     const uint64_t d = store.GetCreditValue();
     if (d == 0) {
@@ -435,11 +436,13 @@ std::string TSASTicketing::CreditCancelByTicket(const std::string& amount)
             if (!RequestSystemValidation(cashable, s.restricted)) {
                 Logf(sas::kLogError, 0, "Can not pay by ticket because System validation number not sent by online.");
                 ok = false;
+                mValidationMissing = true;
             }
         } else if (!IsValidationConfigured()) {
             Logf(sas::kLogError, 0,
                  "Can not pay by ticket because Validation ID and sequence number were not sent by online.");
             ok = false;
+            mValidationMissing = true;
         }
     }
     if (ok && !FlushEnhancedConfig()) ok = false;
@@ -732,7 +735,15 @@ void TSASTicketing::CashoutStep()
     const uint64_t d = store.GetCreditValue();
     const std::string result = TicketEvent("credit cancel by ticket", "", "", std::to_string(credits * d), "", "", 0);
     std::printf("%s\n", result.c_str());
-    if (result == "NACK") mModule.HandpayRequest(0, mModule.GetCashoutReason());
+    if (result == "NACK") {
+        // A ticket refused for its validation number alone goes on through the cabinet (the
+        // hoppers, or the player's credit kept and the reason told); any other refusal (a part over
+        // the ticket limit) is the attendant's.
+        if (mValidationMissing)
+            mModule.PayOutWithoutValidation(credits, mModule.GetCashoutReason());
+        else
+            mModule.HandpayRequest(0, mModule.GetCashoutReason());
+    }
     store.SetTicketCashoutCredits(0);
 }
 

@@ -177,6 +177,8 @@ private:
     int mPrintBatch = 0;       // worker only
     TSASTimer mOwedNotice;     // worker only: the last "TicketOwed" notice
     bool mOwedTold = false;    // worker only
+    // The last cash-out by ticket was refused for its validation number alone (worker only).
+    bool mValidationMissing = false;
     // Timers: the reminder on the worker and in Add; the two redemption timers under mTimerMutex.
     std::mutex mTimerMutex;
     TSASTimer mReminderTimer, mConfigReminder, mTicketInTimer, mTransferCompleteTimer;

@@ -124,18 +124,9 @@ constexpr uint8_t kSoftMetersReset = 0x7A;
 // What 0x1F and 0x53 tell of the machine and the station applies only at its next start: the
 // board's maximum bet (the stake the game plays with when none is enabled), the value of a credit
 // and the wheel (return to player and paytable). Each stake's own maximum bet and which stakes
-// are enabled are taken at the start too (kStakeIdentityAppliedAtStart, for every stake).
+// are enabled are taken at the start too (IdentityAppliedAtStart adds them for every stake).
 const char* const kIdentityAppliedAtStart[] = {"MAX_BET_35_1", "BILL_CURRENCY_TO_CREDIT", "BILL_CREDIT_TO_CURRENCY",
                                                "IS_DOUBLE_ZERO"};
-std::vector<std::string> StakeIdentityAppliedAtStart()
-{
-    std::vector<std::string> names;
-    for (int n = 0; n < TBets::kStakes; ++n) {
-        names.push_back(TBetStake::Prefix(n) + "MAX_BET_35_1");
-        names.push_back("STAKE_" + std::to_string(n) + "_ENABLE");
-    }
-    return names;
-}
 
 // A parameter read as a number: empty or missing is 0; a text that is no number is 0 too, logged.
 long SasNumberParam(wsfwk_sdl2::TApplication* app, const std::string& name)
@@ -160,6 +151,16 @@ int64_t ValueOf(void* data)
     return static_cast<int64_t>(reinterpret_cast<intptr_t>(data));
 }
 } // namespace
+
+std::vector<std::string> TStationSAS::IdentityAppliedAtStart()
+{
+    std::vector<std::string> names(std::begin(kIdentityAppliedAtStart), std::end(kIdentityAppliedAtStart));
+    for (int n = 0; n < TBets::kStakes; ++n) {
+        names.push_back(TBetStake::Prefix(n) + "MAX_BET_35_1");
+        names.push_back("STAKE_" + std::to_string(n) + "_ENABLE");
+    }
+    return names;
+}
 
 TStationSAS::TStationSAS(TLocks* clientLocks) : TSASModule(clientLocks)
 {
@@ -435,15 +436,12 @@ int32_t TStationSAS::Load(void* startData)
     mpBets = dynamic_cast<TBets*>(app->FindModule("Bets1"));
     mState.SetGameConfig("MAX_BET", PlayedMaxBetText(), 0);
     // The identity values the game reads only as the station starts (the bets' limits, the value
-    // of a credit, the wheel): a change waits for the restart, which the station then asks for
-    // (its restart-required lock), and the host goes on hearing what the game plays with until
-    // then.
-    if (wsfwk_sdl2::TParamMan* params = wsfwk_sdl2::TParamMan::Current()) {
-        for (const char* name : kIdentityAppliedAtStart)
-            params->WatchParam(name);
-        for (const std::string& name : StakeIdentityAppliedAtStart())
-            params->WatchParam(name);
-    }
+    // of a credit, the wheel): what is stored now is what the game plays with. A change waits for
+    // the restart, which the station asks for (its restart-required lock) while the stored value
+    // differs from the one played with, and the host goes on hearing what the game plays with.
+    if (wsfwk_sdl2::TParamMan* params = wsfwk_sdl2::TParamMan::Current())
+        for (const std::string& name : IdentityAppliedAtStart())
+            params->WatchAppliedParam(name);
     mState.SetRTP(SasNumberParam(app, "IS_DOUBLE_ZERO") != 0 ? 9474 : 9730, 0);
     mGameStarted = false;
     SetPaytableId("KO" + std::to_string(mState.GetRTP(0)));

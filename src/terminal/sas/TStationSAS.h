@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class IAttendantLedger;
 class TAnyGameClient;
@@ -75,6 +76,10 @@ public:
     // A whole number parameter text: empty reads as 0; a text that is not a whole number gives
     // false and 0 (the load logs it and goes on with 0).
     static bool ReadNumberText(const std::string& text, long* value);
+    // The values 0x1F and 0x53 tell of the machine that the station applies only as it starts (the
+    // board's and every stake's maximum bet, which stakes are enabled, the value of a credit, the
+    // wheel): the load watches them for the restart that applies a change.
+    static std::vector<std::string> IdentityAppliedAtStart();
 
     // The host locks play (lock 18) and enables it again: refused (1) while the handpay lock (3)
     // holds, else lock 18 is released (0).
@@ -95,6 +100,10 @@ public:
     // Hands the amount (0: the cash-out amount) to the attendant; with nothing that could be
     // handed over, the AFT lock the request asked for is given up.
     void OnHandpayRequest(uint64_t amount, int kind) override;
+    // The ledger's hoppers, when the station has some that pay cash-outs.
+    bool OnHopperPayoutRequest(uint64_t credits) override;
+    // Also while the attendant pays a cash-out handpay the host link asked for.
+    bool IsCashoutUnderWay() override;
     bool HasBetsOnTable() override;
     // The three idle flags, and the operator menu not on screen.
     bool IsIdle() override;

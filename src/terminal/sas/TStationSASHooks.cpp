@@ -451,6 +451,18 @@ void TStationSAS::OnHandpayRequest(uint64_t amount, int kind)
     CancelAFTLock();
 }
 
+bool TStationSAS::OnHopperPayoutRequest(uint64_t credits)
+{
+    auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient);
+    IAttendantLedger* ledger = client != nullptr ? IAttendantLedger::Of(client->GetBalanceManager()) : nullptr;
+    return ledger != nullptr && ledger->StartHopperPayout(static_cast<int64_t>(credits));
+}
+
+bool TStationSAS::IsCashoutUnderWay()
+{
+    return TSASModule::IsCashoutUnderWay() || mCashoutHandpay.load();
+}
+
 bool TStationSAS::HasBetsOnTable()
 {
     auto* client = dynamic_cast<TAnyGameClient*>(mpGameClient);

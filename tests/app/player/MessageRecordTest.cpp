@@ -108,6 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
              sasticket::RefusalByHost(0x7E), 2006, true, Rows("", "", "UNABLE TO VALIDATE", 5000, -1, 2363, 0)},
         Case{"cash-out refused: the printer's reason", -1, 2364, -2, 6000, "CashOutRefused", 1, 2006, true,
              Rows("", "", "Ticket printer: paper out", 6000, -1, 2364, 0)},
+        Case{"cash-out refused: the ticket has no number from the host", -1, 2364, -2, 6000, "CashOutRefused", 6,
+             2006, true, Rows("", "", "Ticket: no number from the host yet", 6000, -1, 2364, 0)},
         Case{"cash-out refused: an unknown fault reads not ready", -1, 2364, -2, 6000, "CashOutRefused", 9, 2006,
              true, Rows("", "", "Ticket printer not ready", 6000, -1, 2364, 0)},
         Case{"a ticket owed: the amount and why it waits", -1, -2, -1, 6000, "TicketOwed",

@@ -232,6 +232,19 @@ TEST_F(StandaloneFixture, StoredJurisdictionChangeRequiresARestart)
     EXPECT_TRUE(client.locks.IsLocked(30));
 }
 
+// A value watched with the one the station plays with: the lock holds while the stored value
+// differs, and goes when the change is undone.
+TEST_F(StandaloneFixture, AWatchedValueSetBackReleasesTheRestartLock)
+{
+    StandaloneApp& a = Start();
+    a.CreateParam("MAX_BET_35_1", "30", 2, "", "")->Save(0);
+    a.WatchAppliedParam("MAX_BET_35_1");
+    a.CreateParam("MAX_BET_35_1", "50", 8, "", "")->Save(0);
+    EXPECT_TRUE(client.locks.IsLocked(30));
+    a.CreateParam("MAX_BET_35_1", "30", 8, "", "")->Save(0);
+    EXPECT_FALSE(client.locks.IsLocked(30)) << "played with again";
+}
+
 // ---- disk sync ----------------------------------------------------------------------------------
 
 TEST_F(StandaloneFixture, DiskSyncRunsAtOnceAndStopsWithTheApplication)

@@ -57,6 +57,11 @@ void ServiceConsoleTest::SetUp()
     canvas = std::make_unique<guitest::Canvas>(1280, 1024);
     ASSERT_TRUE(canvas->Ok());
     guitest::UseGeneratedResources();
+    StartStation();
+}
+
+void ServiceConsoleTest::StartStation()
+{
     app = std::make_unique<ConsoleStation>();
     ASSERT_EQ(app->Init(), 0);
     gui = std::make_unique<CanvasGui>(canvas->Renderer());
@@ -81,7 +86,7 @@ void ServiceConsoleTest::SetUp()
     TakeQuit();
 }
 
-void ServiceConsoleTest::TearDown()
+void ServiceConsoleTest::StopStation()
 {
     if (console != nullptr)
         console->Unregister();
@@ -89,12 +94,28 @@ void ServiceConsoleTest::TearDown()
         keys->Unregister();
     if (counters != nullptr)
         counters->Unregister();
+    console = nullptr;
+    keys = nullptr;
+    counters = nullptr;
+    sas = nullptr;
     if (app) {
         app->CloseModules();
         app->SetGui(nullptr);
     }
     app.reset();
     gui.reset();
+}
+
+void ServiceConsoleTest::Restart()
+{
+    Flush();
+    StopStation();
+    StartStation();
+}
+
+void ServiceConsoleTest::TearDown()
+{
+    StopStation();
     canvas.reset();
     log.reset();
     MyUtils::SetCommandRunner(nullptr);

@@ -47,6 +47,11 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // The station with its modules on the canvas, and its end (as SetUp and TearDown do); a
+    // restart is the one after the other, on the same database.
+    void StartStation();
+    void StopStation();
+    void Restart();
     // Registers "SAS1".
     void AddSas();
     void Attendant(bool present);

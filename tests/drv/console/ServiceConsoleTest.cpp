@@ -8,12 +8,20 @@
 #include "drv/input/TMouseCalibration.h"
 #include "fwk/core/TActionHandler.h"
 #include "fwk/core/TAppParam.h"
+#include "game/bets/TBets.h"
 #include "game/keys/TAdminKeySystem.h"
+#include "sas/SASStartData.h"
+#include "sas/TStationSAS.h"
+#include "support/db/TestDatabase.h"
+#include "support/fwk/TempDir.h"
+#include "support/game/TestGameClient.h"
 #include "support/fwk/WaitFor.h"
 #include "fwk/util/ImageCache.h"
 #include "support/gui/Resources.h"
 
 #include <atomic>
+#include <cstring>
+#include <map>
 #include <thread>
 
 namespace consoletest {
@@ -196,6 +204,141 @@ TEST_F(ServiceConsoleTest, CommandsUnderTheAttendantsRights)
     }
     EXPECT_TRUE(stationtest::ChangersOf(app->GetOwnId(), "JACKPOT_DB_PASS", "new-secret").empty())
         << "never the secret itself";
+}
+
+namespace {
+
+// A module the station's SAS load only has to find.
+class NamedModule : public wsfwk_sdl2::TAppModule {
+public:
+    int32_t Load(void*) override { return 0; }
+};
+
+// The station's own rows of the names go (a test leaves the database as it found it).
+void DeleteOwnRows(const std::string& station, const std::vector<std::string>& names)
+{
+    IBPP::Database db = stationtest::TestDatabase::Get().Connect();
+    IBPP::Transaction tr = IBPP::TransactionFactory(db, IBPP::amWrite, IBPP::ilReadCommitted, IBPP::lrWait);
+    tr->Start();
+    IBPP::Statement st = IBPP::StatementFactory(db, tr);
+    st->Prepare("DELETE FROM CONFIGURATION WHERE CLIENT_IP = ? AND ATTR_NAME = ?");
+    for (const std::string& name : names) {
+        st->Set(1, station);
+        st->Set(2, name);
+        st->Execute();
+    }
+    st.clear();
+    tr->Commit();
+}
+
+} // namespace
+
+// Each value the game takes only as the station starts (the board's and every stake's maximum
+// bet, which stakes are enabled, the value of a credit, the wheel), set for this station at the
+// service console: the station asks for the restart while the stored value differs from the one
+// it plays with and plays on with that one; the restart applies every value and asks for nothing
+// more (reading the global rows beside the station's own is no change), and the round takes the
+// new limits. A value set to what is played with (a station's row equal to the global one) asks
+// for nothing.
+TEST_F(ServiceConsoleTest, AWatchedValueSetForTheStationAtTheConsoleIsAppliedByTheRestart)
+{
+    const std::vector<std::string> names = TStationSAS::IdentityAppliedAtStart();
+    ASSERT_EQ(names.size(), 4u + 2u * TBets::kStakes);
+    const std::string station = app->GetOwnId();
+    DeleteOwnRows(station, names);
+    // What every station plays with, and what this one is set to: stake 1 alone enabled, with its
+    // own maximum; the others' rows as they are played with.
+    std::map<std::string, std::pair<std::string, std::string>> values = {
+        {"MAX_BET_35_1", {"30", "50"}},        {"BILL_CURRENCY_TO_CREDIT", {"1", "2"}},
+        {"BILL_CREDIT_TO_CURRENCY", {"100", "50"}}, {"IS_DOUBLE_ZERO", {"0", "1"}}};
+    for (int n = 0; n < TBets::kStakes; ++n) {
+        values["STAKE" + std::to_string(n) + "_MAX_BET_35_1"] = {"30", std::to_string(40 + n)};
+        values["STAKE_" + std::to_string(n) + "_ENABLE"] = {"0", n == 0 ? "1" : "0"};
+    }
+    for (const std::string& name : names) {
+        ASSERT_EQ(values.count(name), 1u) << name;
+        app->CreateParam(name, values[name].first, GLOBAL, "", "");
+    }
+    Flush();
+    TBets* bets = nullptr;
+    TStationSAS* stationSas = nullptr;
+    const stationtest::TempDir oldGames("console-sas");   // where the SAS module writes its files
+    // The start: the bets take their limits, the SAS module reads the machine and watches its values.
+    const auto startGame = [&] {
+        bets = new TBets();
+        ASSERT_EQ(bets->Register(app.get(), "Bets1", nullptr), 0);
+        ASSERT_EQ(bets->Load(nullptr), 0);
+        auto* client = dynamic_cast<stationtest::TestGameClient*>(app->FindModule("GameClient1"));
+        ASSERT_NE(client, nullptr);
+        (new NamedModule())->Register(app.get(), "MoneyAcceptor1", nullptr);
+        app->CreateParam("OldGamesDir", oldGames.path(), CACHE, "", "");
+        stationSas = new TStationSAS(&client->GetLocks());
+        ASSERT_EQ(stationSas->Register(app.get(), "SAS1", nullptr), 0);
+        SASStartData start;
+        std::strncpy(start.port, "/dev/pts/999999", sizeof start.port - 1);
+        start.portSpeed = 19200;
+        start.address = 1;
+        ASSERT_EQ(stationSas->Load(&start), 0);
+    };
+    const auto straightUp = [&](int32_t amount) {
+        int x = -1, y = -1;
+        if (bets->GetNumberSpot(7, &x, &y) != 0)
+            return -9;
+        const int taken = bets->AddBet(x, y, amount);
+        bets->ClearBets();
+        return taken;
+    };
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    EXPECT_FALSE(app->IsRestartPending());
+
+    console->Show();
+    Attendant(true);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const auto& [played, set] = values[name];
+        MarkOutput();
+        Type("setparam " + name + "=" + set);
+        Key(SDLK_RETURN);
+        EXPECT_EQ(Stored(name), set) << "this station's own row";
+        if (set != played) {
+            EXPECT_EQ(Printed().back(), TConsole::RestartAppliesText(name));
+            EXPECT_TRUE(app->IsRestartPending());
+        }
+    }
+    EXPECT_EQ(stationSas->GetStateStore()->GetGameConfig("MAX_BET", 0), "30") << "played with until the restart";
+    EXPECT_EQ(straightUp(31), 2) << "the board's maximum of 30 until the restart";
+    Attendant(false);
+
+    Restart();
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    EXPECT_FALSE(app->IsRestartPending()) << "the restart applied every value";
+    for (const std::string& name : names) {
+        EXPECT_EQ(app->GetParam(name, 15)->AsString(), values[name].second) << name;
+        wsfwk_sdl2::TAppParam* global = app->GetParam(wsfwk_sdl2::TParamMan::GlobalId(), name, GLOBAL);
+        ASSERT_FALSE(global->IsNull()) << name;
+        EXPECT_EQ(global->AsString(), values[name].first) << name;
+    }
+    EXPECT_FALSE(app->IsRestartPending()) << "the global rows read beside the station's own";
+    // The parameters' own refresh, as the main loop runs it in the first seconds of a start.
+    for (int pass = 0; pass < 3; ++pass)
+        app->PollLogAndParams();
+    Flush();
+    EXPECT_FALSE(app->IsRestartPending()) << "after the parameters' refresh";
+    // The round: stake 1 with this station's maximum, on the double-zero wheel.
+    EXPECT_EQ(stationSas->GetStateStore()->GetGameConfig("MAX_BET", 0), "40");
+    EXPECT_EQ(stationSas->GetStateStore()->GetRTP(0), 9474u);
+    EXPECT_EQ(straightUp(40), 0) << "the stake's own maximum";
+    EXPECT_EQ(straightUp(41), 2);
+    // What the station plays with now is this station's value: the one before it asks for the
+    // restart again.
+    Attendant(true);
+    console->Show();
+    Type("setparam MAX_BET_35_1=30");
+    Key(SDLK_RETURN);
+    Flush();
+    EXPECT_TRUE(app->IsRestartPending());
+    Attendant(false);
+    DeleteOwnRows(station, names);
 }
 
 TEST_F(ServiceConsoleTest, SasTraceAndRunCommandWithoutEchoOrHistory)

@@ -125,6 +125,7 @@ public:
     }
 
     void OnWatchedParamChanged() override { ++watchedCalls; }
+    void OnWatchedParamsApplied() override { ++appliedCalls; }
 
     std::vector<std::string> asked;
     std::vector<std::pair<std::string, int>> storeCalls;
@@ -132,6 +133,7 @@ public:
     std::vector<std::vector<std::string>> batches;
     std::vector<std::string> batchAuthors;   // the change author each batch was handed over under
     int watchedCalls = 0;
+    int appliedCalls = 0;
     bool throwOnRequest = false;
 
 private:

@@ -595,3 +595,80 @@ TEST(ParamMan, AttendantKeyCodesAreSecret)
     for (const auto& [name, secret] : names)
         EXPECT_EQ(man.CreateParam(name, "12-255-0-9-30-40", GLOBAL, "", "", false)->IsSecret(), secret) << name;
 }
+
+// ---- values a restart applies --------------------------------------------------------------------
+
+// A value the station reads only as it starts waits for the restart while what it would read at
+// the next start (its own row, else the global one) differs from what it plays with: a change
+// undone needs no restart, a global change under the station's own row changes nothing, and a
+// restart with the station's own row applies it (reading the global row then is no change).
+// A name watched without the value it plays with waits for the restart after any change.
+struct RestartCase {
+    const char* what;
+    const char* stationAtStart;   // the station's own row at the start, nullptr for none
+    bool applied;                 // watched with the value played with
+    // Steps: "station=V" (stored as the station's own row, as the service console does),
+    // "global=V" (the global row stored by the station), "elsewhere=V" (the global row stored by
+    // another program, read again as its refresh command does), "read global" (the global row
+    // read on its own); each with the pending state after it.
+    std::vector<std::pair<const char*, bool>> steps;
+    bool asked;      // the restart was asked for on the way
+    bool released;   // and no longer asked for after
+};
+
+void PrintTo(const RestartCase& c, std::ostream* os) { *os << c.what; }
+
+class RestartPending : public testing::TestWithParam<RestartCase> {};
+
+TEST_P(RestartPending, OnlyWhileTheStoredValueDiffersFromThePlayedOne)
+{
+    const RestartCase& c = GetParam();
+    const std::string name = "MAX_BET_35_1";
+    MemoryParamMan man(kOwn);
+    man.Put("GLOBAL", name, {"30", "", "", 0, ""});
+    if (c.stationAtStart != nullptr)
+        man.Put(kOwn, name, {c.stationAtStart, "", "", 0, ""});
+    // The start: the game reads its limit (every domain, written globally), the station watches it.
+    TAppParam* played = man.GetOrSet(name, "30", "", "", 15 | (GLOBAL << 4));
+    ASSERT_FALSE(played->IsNull());
+    if (c.applied)
+        man.WatchAppliedParam(name);
+    else
+        man.WatchParam(name);
+    EXPECT_FALSE(man.IsRestartPending()) << "at the start";
+    for (const auto& [step, pending] : c.steps) {
+        SCOPED_TRACE(step);
+        const std::string text = step;
+        const std::string value = text.substr(text.find('=') + 1);
+        if (text.rfind("station=", 0) == 0) {
+            man.CreateParam(kOwn, name, value, false, "", "", false)->Save(0);
+        } else if (text.rfind("global=", 0) == 0) {
+            man.CreateParam("GLOBAL", name, value, false, "", "", false)->Save(0);
+        } else if (text.rfind("elsewhere=", 0) == 0) {
+            man.Put("GLOBAL", name, {value, "", "", 0, ""});
+            man.GetParam("GLOBAL", name, GLOBAL)->Reload();
+        } else {
+            ASSERT_FALSE(man.GetParam("GLOBAL", name, GLOBAL)->IsNull());
+        }
+        EXPECT_EQ(man.IsRestartPending(), pending);
+    }
+    EXPECT_EQ(man.watchedCalls > 0, c.asked) << "the restart asked for";
+    EXPECT_EQ(man.appliedCalls > 0, c.released) << "no longer asked for";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WatchedValues, RestartPending,
+    testing::Values(
+        RestartCase{"the station's own row set and set back", nullptr, true,
+                    {{"station=50", true}, {"station=60", true}, {"station=30", false}}, true, true},
+        RestartCase{"the global row changed, the station has none", nullptr, true, {{"global=50", true}}, true, false},
+        RestartCase{"the global row changed under the station's own", "50", true,
+                    {{"global=70", false}, {"station=70", true}}, true, false},
+        RestartCase{"the global row changed by another program and back", nullptr, true,
+                    {{"elsewhere=50", true}, {"elsewhere=30", false}}, true, true},
+        RestartCase{"after the restart that applied the station's row", "50", true,
+                    {{"read global", false}, {"elsewhere=30", false}}, false, false},
+        RestartCase{"watched without the value played with: until the restart", nullptr, false,
+                    {{"station=50", true}, {"station=30", true}, {"read global", true}}, true, false},
+        RestartCase{"watched without the value played with, the global row read after a restart", "50", false,
+                    {{"read global", false}}, false, false}));

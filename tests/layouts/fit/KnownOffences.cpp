@@ -71,21 +71,43 @@ const std::vector<Known>& KnownOffences()
          "jackpot area; the jackpot history's touch area covers the area below its top 20 pixels (the minimum "
          "bet's line) so that a touch on it opens the history",
          "reaches btnJackpotHistory"},
-        {"*/menu/periodic", "TPanelMenu/TCountersPanel/*", Kind::TextCovered, false,
-         "the menu's notice box (\"Please wait...\" while a page of figures is read, for 1.5 s) lies over the "
-         "page's middle rows while it shows; the rows read whole once it closes"},
+        {"*/statistics", "TBottomPanelKORVA/TStatisticsFrame_KORVA/btnRepeat", Kind::Covered, false,
+         "the statistics window's wheel picture is the ground of the round bar of how often each number came, which "
+         "lies over its middle; a touch on the picture around the bar closes the window, as a touch anywhere on it "
+         "does",
+         "reaches TStyleCircleBar"},
+        {"*/statistics", "TBottomPanelQUENDO/TStatisticsFrame_QUENDO/TStyleButton2*", Kind::Covered, false,
+         "the statistics window's ground and its HOT and COLD titles are inactive buttons without an action under "
+         "the close area over the whole screen: a touch anywhere closes the window, as its prompt says",
+         "reaches btnCloseStatistics"},
+        {"*/statistics", "TBottomPanelQUENDO/TStatisticsFrame_QUENDO/btnCloseStatistics", Kind::Covered, false,
+         "the statistics window's close spots over its prompt and at its left lie under the close area over the "
+         "whole screen, which closes it as they do",
+         "reaches btnCloseStatistics"},
+        {"*/statistics", "TBottomPanelPALVIN2/TStatisticsFrame_PALVIN2/btnRepeat", Kind::Covered, false,
+         "the statistics window's wheel picture, an inactive button without an action, is the ground of the round bar "
+         "of how often each number came, which lies over its middle",
+         "reaches TStyleCircleBar"},
+        // The pop-up box by the last touch shows one line: its first and third rows stay empty and lie
+        // outside its box (a text in them would be named as cut).
+        {"*/popup/*", "TPopupMessageBox/TLBCell", Kind::CutByContainer, false,
+         "the pop-up by the last touch tells one line in its middle row; the empty rows above and below it lie "
+         "beyond its 40-pixel box and show nothing"},
         {"*/setup/statistics", "TSetupPanel/TStatisticsPanel/btnRepeat", Kind::Covered, false,
          "the round bar of win shares lies over the middle of the wheel picture (the picture is its ground); "
          "the picture around it and the Refresh button ask for the same refresh"},
         {"*/menu/platforms/general", "TOtherStationsPanel/TEventLogPanel/TDBGrid/TDBGridListBox", Kind::TextCut, false,
          "the event log's message column: a long line (a lock's reason, a message box's three lines) is cut at the "
-         "grid's right edge; its start reads whole, as a log line's does"},
+         "grid's right edge; the selected row's message reads whole on the lines under the grid"},
+        {"*/menu/platforms/params", "TOtherStationsPanel/TParamLogPanel/TDBGrid/TDBGridListBox", Kind::TextCut, false,
+         "the parameter log's message column: a long line is cut at the grid's right edge; the selected row's "
+         "message reads whole under the grid, as the event log's does"},
+        {"*/menu/platforms/attendant", "TOtherStationsPanel/TOperatorLog/TDBGrid/TDBGridListBox", Kind::TextCut, false,
+         "the operator activity log's message column: a long line is cut at the grid's right edge; the selected "
+         "row's message reads whole under the grid, as the event log's does"},
         {"*/menu/platforms/image-log", "TLastGamesPanel/TStyleLabel \"Older\"", Kind::TextOverText, false,
          "the Image Log's viewer lies over the whole screen on its own black ground; the station overview's LOGS "
          "buttons under it do not show (the check does not see that ground painted)"},
-        {"*/menu/lifetime", "TTotalsAllLog/TDBGrid/TDBGridListBox", Kind::Covered, false,
-         "the menu's notice box (\"Please wait...\" while the totals are read, for a second) lies over the "
-         "middle of the grid while it shows; the rows answer touches once it closes"},
         // A slider's thumb lets a touch through to its slider, which moves and drags the thumb: a touch on
         // the thumb reaches the slider by design.
         {"*/menu", "TPanelMenu/TStyleSlider/TStyleButton2", Kind::Covered, false,
@@ -102,6 +124,10 @@ const std::vector<Known>& KnownOffences()
         {"*", "TSetupPanel/TSASConfigPanel/TStyleSlider/TStyleButton2", Kind::Covered, false,
          "a selector's thumb: a touch on it reaches its selector, which moves it"},
         {"*", "TSetupPanel/TGameConfig/TStyleSlider/TStyleButton2", Kind::Covered, false,
+         "a selector's thumb: a touch on it reaches its selector, which moves it"},
+        {"*", "TSetupPanel/TPlayBoardConfig/TStakeSetup/TStyleSlider/TStyleButton2", Kind::Covered, false,
+         "a selector's thumb: a touch on it reaches its selector, which moves it"},
+        {"*", "TSetupPanel/TJackpotConfigPanel/TJackpotSetup/TStyleSlider/TStyleButton2", Kind::Covered, false,
          "a selector's thumb: a touch on it reaches its selector, which moves it"},
     };
     return kKnown;

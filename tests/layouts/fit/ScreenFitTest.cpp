@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -85,7 +86,7 @@ std::vector<RuleCase> RuleCases()
     const uint32_t felt = 0x0b4d2a;
     {
         // A button with its white caption on a blue face, wholly on the screen: nothing.
-        RuleCase c{"a button that fits", {200, 100, {}, {}, {}, {}}, Plain(felt), {}};
+        RuleCase c{"a button that fits", {200, 100, {}, {}, {}, {}, {}}, Plain(felt), {}};
         Frame& f = c.frame;
         Fill(f, Box{10, 10, 80, 30}, 0x2f6fb0);
         Fill(f, Box{20, 20, 30, 10}, 0xffffff);
@@ -95,7 +96,7 @@ std::vector<RuleCase> RuleCases()
     }
     {
         // A chip row below the bottom edge: outside the screen, named once (not its caption too).
-        RuleCase c{"a row beyond the bottom edge", {200, 100, {}, {}, {}, {}}, Frame{}, {{Kind::OutsideScreen, "chips"}}};
+        RuleCase c{"a row beyond the bottom edge", {200, 100, {}, {}, {}, {}, {}}, Frame{}, {{Kind::OutsideScreen, "chips"}}};
         Widget row;
         row.name = "chips";
         row.rect = Box{0, 80, 200, 40};
@@ -108,7 +109,7 @@ std::vector<RuleCase> RuleCases()
     }
     {
         // The third button of a box lies beyond the box's right edge: its box cuts it.
-        RuleCase c{"a button beyond its box", {200, 100, {}, {}, {}, {}}, Frame{}, {{Kind::CutByContainer, "box/btn3"}}};
+        RuleCase c{"a button beyond its box", {200, 100, {}, {}, {}, {}, {}}, Frame{}, {{Kind::CutByContainer, "box/btn3"}}};
         Widget box;
         box.name = "box";
         box.rect = Box{10, 10, 100, 40};
@@ -126,7 +127,7 @@ std::vector<RuleCase> RuleCases()
         // "Balance EUR" wider than its label: the text is cut; a text over its box by a pixel, or
         // one whose line leaves the spare rows above and below its letters out, is not; one that
         // loses half its letters' height is.
-        RuleCase c{"a text wider than its box", {200, 100, {}, {}, {}, {}}, Frame{},
+        RuleCase c{"a text wider than its box", {200, 100, {}, {}, {}, {}, {}}, Frame{},
                    {{Kind::TextCut, "balance"}, {Kind::TextCut, "denomination"}}};
         c.snapshot.texts.push_back(Caption("balance", "Balance EUR", Box{10, 10, 92, 20}, Box{10, 10, 88, 20}, 0xffffff));
         c.snapshot.texts.push_back(Caption("credit", "100,00", Box{9, 40, 50, 20}, Box{10, 40, 50, 20}, 0xffffff));
@@ -139,7 +140,7 @@ std::vector<RuleCase> RuleCases()
     {
         // The notice, the version and the game number on one line over each other; a number on
         // its own ball picture is no offence.
-        RuleCase c{"texts over each other", {200, 100, {}, {}, {}, {}}, Frame{}, {{Kind::TextOverText, "version"}}};
+        RuleCase c{"texts over each other", {200, 100, {}, {}, {}, {}, {}}, Frame{}, {{Kind::TextOverText, "version"}}};
         c.snapshot.texts.push_back(Caption("notice", "Malfunction voids", Box{40, 80, 120, 15}, screen, 0xffffff));
         c.snapshot.texts.push_back(Caption("version", "6.4", Box{140, 80, 40, 15}, screen, 0xffffff));
         Text ball;
@@ -154,7 +155,7 @@ std::vector<RuleCase> RuleCases()
     {
         // The notice and the game number a pixel apart read as one ("...paysGame: 1.034"); the
         // master's state 8 pixels on, and a line right below, stand apart.
-        RuleCase c{"texts of one line that run together", {200, 100, {}, {}, {}, {}}, Frame{}, {{Kind::TextsTouch, "game"}}};
+        RuleCase c{"texts of one line that run together", {200, 100, {}, {}, {}, {}, {}}, Frame{}, {{Kind::TextsTouch, "game"}}};
         c.snapshot.texts.push_back(Caption("notice", "Malfunction voids", Box{10, 80, 100, 15}, screen, 0xffffff));
         c.snapshot.texts.push_back(Caption("game", "Game: 1.034", Box{111, 80, 40, 15}, screen, 0xffffff));
         c.snapshot.texts.push_back(Caption("master", "Master", Box{159, 80, 40, 15}, screen, 0xffffff));
@@ -165,7 +166,7 @@ std::vector<RuleCase> RuleCases()
         // Judged by the letters the frame shows: two number balls whose captions' boxes (the font's
         // width, the ball's) touch but whose digits stand 20 pixels apart are apart; a notice whose
         // last letter touches the next label's first is not.
-        RuleCase c{"letters of one line by the frame", {200, 100, {}, {}, {}, {}}, Plain(felt), {{Kind::TextsTouch, "game"}}};
+        RuleCase c{"letters of one line by the frame", {200, 100, {}, {}, {}, {}, {}}, Plain(felt), {{Kind::TextsTouch, "game"}}};
         Frame& f = c.frame;
         Fill(f, Box{10, 10, 43, 24}, 0xb02020);
         Fill(f, Box{53, 10, 43, 24}, 0x101010);
@@ -182,7 +183,7 @@ std::vector<RuleCase> RuleCases()
     {
         // The lock's overlay, drawn after the message box, paints over the message's title; the box's
         // own picture under its rows and a picture drawn before them hide nothing.
-        RuleCase c{"a text under a widget drawn over it", {200, 100, {}, {}, {}, {}}, Frame{},
+        RuleCase c{"a text under a widget drawn over it", {200, 100, {}, {}, {}, {}, {}}, Frame{},
                    {{Kind::TextCovered, "box"}}};
         Widget back;
         back.name = "back";
@@ -212,7 +213,7 @@ std::vector<RuleCase> RuleCases()
     }
     {
         // A box over a button's centre takes its touch; a label over a button lets it through.
-        RuleCase c{"a control under another", {200, 100, {}, {}, {}, {}}, Frame{}, {{Kind::Covered, "btn1-18"}}};
+        RuleCase c{"a control under another", {200, 100, {}, {}, {}, {}, {}}, Frame{}, {{Kind::Covered, "btn1-18"}}};
         c.snapshot.widgets.push_back(Control("btn1-18", Box{10, 10, 60, 30}, false));
         c.snapshot.widgets.push_back(Control("btnRed", Box{100, 10, 60, 30}, true));
         cases.push_back(c);
@@ -220,7 +221,7 @@ std::vector<RuleCase> RuleCases()
     {
         // Dark grey on dark green cannot be read; white on it can; a caption image of unknown
         // colour is judged by its pixels.
-        RuleCase c{"captions against what lies behind", {200, 100, {}, {}, {}, {}}, Plain(felt),
+        RuleCase c{"captions against what lies behind", {200, 100, {}, {}, {}, {}, {}}, Plain(felt),
                    {{Kind::Unreadable, "btnZerroGame"}, {Kind::Unreadable, "btnOrphans"}}};
         Frame& f = c.frame;
         Fill(f, Box{12, 12, 40, 10}, 0x373737);
@@ -236,7 +237,7 @@ std::vector<RuleCase> RuleCases()
     {
         // A button cut from a skin that paints nothing there looks like the felt around it; a
         // button with a face of its own, or with a caption, is seen.
-        RuleCase c{"controls that look like their surroundings", {200, 100, {}, {}, {}, {}}, Plain(felt),
+        RuleCase c{"controls that look like their surroundings", {200, 100, {}, {}, {}, {}, {}}, Plain(felt),
                    {{Kind::Unseen, "btnHelp"}}};
         Fill(c.frame, Box{100, 10, 40, 40}, 0x2f6fb0);
         c.snapshot.widgets.push_back(Control("btnHelp", Box{10, 10, 40, 40}));
@@ -251,7 +252,7 @@ std::vector<RuleCase> RuleCases()
         // gives no caption (an icon's) is left alone. The artwork's faces the station writes on: one
         // with nothing on it, one with a control standing on it that writes nothing (named by the
         // control), and one with its word.
-        RuleCase c{"captions the layout gives and does not show", {200, 100, {}, {}, {}, {}}, Frame{},
+        RuleCase c{"captions the layout gives and does not show", {200, 100, {}, {}, {}, {}, {}}, Frame{},
                    {{Kind::BlankCaption, "btnOrphans"},
                     {Kind::BlankCaption, "btnSeries58"},
                     {Kind::BlankCaption, "the artwork's button at 10,70 40x25"},
@@ -290,7 +291,7 @@ std::vector<RuleCase> RuleCases()
         // are too small, a caption rendered as a picture of 9 too; words of 13 and 24 pixels read,
         // and a line of blanks, a ball's picture and a text of the player's screen under a panel
         // are none of the check's.
-        RuleCase c{"texts too small for the screen", {1920, 1080, {}, {}, {}, {}}, Frame{},
+        RuleCase c{"texts too small for the screen", {1920, 1080, {}, {}, {}, {}, {}}, Frame{},
                    {{Kind::TinyText, "plJackpotMinBet"}, {Kind::TinyText, "PotCyphersGold"}, {Kind::TinyText, "btnDenomi"}}};
         const Box wide{0, 0, 1920, 1080};
         c.snapshot.texts.push_back(Caption("plJackpotMinBet", "Min Bet: 0,05 EUR", Box{100, 100, 120, 10}, wide, 0xffffff));
@@ -312,7 +313,7 @@ std::vector<RuleCase> RuleCases()
     {
         // The same 10-pixel line on a screen of 768 lines, and one of 11, against 12 there: the floor
         // is about the same on every cabinet's screen; a 12-pixel line reads on the smaller one.
-        RuleCase c{"the floor on a smaller screen", {1024, 768, {}, {}, {}, {}}, Frame{},
+        RuleCase c{"the floor on a smaller screen", {1024, 768, {}, {}, {}, {}, {}}, Frame{},
                    {{Kind::TinyText, "plVersion"}, {Kind::TinyText, "btnDenomi"}}};
         const Box wide{0, 0, 1024, 768};
         c.snapshot.texts.push_back(Caption("plVersion", "6.4-release-6.4.4", Box{200, 680, 300, 10}, wide, 0xffffff));
@@ -325,7 +326,7 @@ std::vector<RuleCase> RuleCases()
         // them too: a selector's option shrunk to a 12-pixel line whose capitals are 7 pixels high
         // cannot be read, one whose letters are 9 can; a line of 12 at its own size is judged by its
         // line alone, and a shrunk line of 10 is named once (by its line).
-        RuleCase c{"texts shrunk to fit, by their letters", {1024, 768, {}, {}, {}, {}}, Plain(0x1c2230, 1024, 768),
+        RuleCase c{"texts shrunk to fit, by their letters", {1024, 768, {}, {}, {}, {}, {}}, Plain(0x1c2230, 1024, 768),
                    {{Kind::TinyText, "shrunkLine"}, {Kind::TinyText, "whilePlaying"}}};
         const Box wide{0, 0, 1024, 768};
         const struct {
@@ -355,7 +356,7 @@ std::vector<RuleCase> RuleCases()
         // on its bottom border, one amount against its left edge; the box is the nearest container
         // that paints (not the row it stands in, not the screen). A row cut by its cell is named as
         // cut only; a label in a group that paints nothing may stand at the group's edge.
-        RuleCase c{"texts on their box's border", {200, 100, {}, {}, {}, {}}, Frame{},
+        RuleCase c{"texts on their box's border", {200, 100, {}, {}, {}, {}, {}}, Frame{},
                    {{Kind::TextCut, "box/cut"}, {Kind::TextOnBorder, "box/paid"}, {Kind::TextOnBorder, "box/total"}}};
         Widget box;
         box.name = "box";
@@ -393,7 +394,7 @@ std::vector<RuleCase> RuleCases()
     {
         // A notice during betting: a veil over the whole screen hides the board, named once (not its
         // rows); a box over the board's lowest row, and one beside it, leave it in sight.
-        RuleCase c{"a notice over the board during betting", {200, 100, {}, {}, {}, {}}, Frame{},
+        RuleCase c{"a notice over the board during betting", {200, 100, {}, {}, {}, {}, {}}, Frame{},
                    {{Kind::BoardHidden, "veil"}}};
         c.snapshot.board = Box{10, 10, 180, 60};
         Widget veil = Control("veil", screen);
@@ -415,8 +416,32 @@ std::vector<RuleCase> RuleCases()
         cases.push_back(c);
     }
     {
+        // A statistics window's number tiles: two of the hot numbers' tiles stacked (the second over
+        // the first's digits) are over each other; tiles side by side, or sharing a pixel's rim, and
+        // tiles of two widgets that meet are not.
+        RuleCase c{"number tiles over each other", {200, 100, {}, {}, {}, {}, {}}, Frame{}, {{Kind::TilesOverlap, "hot"}}};
+        const struct {
+            const char* owner;
+            const char* number;
+            Box at;
+        } tiles[] = {
+            {"hot", "9", Box{10, 10, 30, 30}},     {"hot", "22", Box{25, 15, 30, 30}},
+            {"hot", "31", Box{100, 10, 30, 30}},   {"history", "17", Box{10, 60, 30, 30}},
+            {"history", "6", Box{40, 60, 30, 30}}, {"history", "29", Box{69, 60, 30, 30}},
+            {"cold", "3", Box{130, 10, 30, 30}},
+        };
+        for (const auto& t : tiles) {
+            Text tile = Caption(t.owner, t.number, t.at, screen, 0);
+            tile.colourKnown = false;
+            tile.picture = true;
+            tile.ownerPath = std::string("/top/") + t.owner;
+            c.snapshot.texts.push_back(tile);
+        }
+        cases.push_back(c);
+    }
+    {
         // Widgets of the player's screen under an attendant panel are not the panel's offences.
-        RuleCase c{"only the layer under check", {200, 100, {}, {}, {}, {}}, Frame{}, {}};
+        RuleCase c{"only the layer under check", {200, 100, {}, {}, {}, {}, {}}, Frame{}, {}};
         Widget under = Control("board/btn1-18", Box{10, 10, 60, 30}, false);
         under.checked = false;
         c.snapshot.widgets.push_back(under);
@@ -440,6 +465,47 @@ TEST(ScreenFitRules, EachKindOfOffenceIsFoundAndNamedAndTheLookAlikesAreLeftAlon
             listed += "\n  " + screenfit::Describe(o);
         }
         EXPECT_EQ(got, c.expected) << listed;
+    }
+}
+
+// The hot and the cold numbers a statistics window shows, against how often each number came: a
+// cold number that came more often than a hot one, or the two rows alike (or both empty) while the
+// counts differ, is wrong; ties, and a history whose counts are all alike, say nothing.
+TEST(ScreenFitRules, HotAndColdNumbersFollowTheHistory)
+{
+    // 9 came four times, 22 three, 31 twice, 5 and 7 once, 3 and 12 never.
+    const std::map<int, int> counts = {{9, 4}, {22, 3}, {31, 2}, {5, 1}, {7, 1}, {3, 0}, {12, 0}};
+    const std::map<int, int> even = {{9, 2}, {22, 2}, {5, 2}};
+    const struct {
+        const char* what;
+        bool shown;
+        std::vector<int> hot, cold;
+        std::map<int, int> counts;
+        bool wrong;
+    } cases[] = {
+        {"the cold row lists the hot numbers, the hottest first", true, {9, 22, 31}, {9, 22, 31}, counts, true},
+        {"a cold number came more often than a hot one", true, {22, 31, 5}, {9, 3}, counts, true},
+        {"the same numbers in both rows, in another order", true, {5, 7}, {7, 5}, counts, true},
+        {"neither row shows a number", true, {}, {}, counts, true},
+        {"the hottest and the coldest", true, {9, 22, 31}, {12, 3}, counts, false},
+        {"numbers of one count on either side", true, {9, 5}, {7, 3}, counts, false},
+        {"a history of one count everywhere", true, {9, 22}, {22, 9}, even, false},
+        {"no statistics window on the screen", false, {9}, {9}, counts, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Snapshot snapshot{200, 100, {}, {}, {}, {}, {}};
+        snapshot.hotCold.shown = c.shown;
+        snapshot.hotCold.hot = c.hot;
+        snapshot.hotCold.cold = c.cold;
+        snapshot.hotCold.counts = c.counts;
+        int wrong = 0;
+        std::string listed;
+        for (const screenfit::Offence& o : screenfit::Check(snapshot, Frame{})) {
+            wrong += o.kind == Kind::HotColdWrong ? 1 : 0;
+            listed += "\n  " + screenfit::Describe(o);
+        }
+        EXPECT_EQ(wrong, c.wrong ? 1 : 0) << listed;
     }
 }
 
@@ -508,7 +574,12 @@ TEST_P(ScreenFit, EveryScreenOfTheLayoutFitsAPerson)
             EXPECT_TRUE(shown.find("0,03") != std::string::npos || shown.find("0.03") != std::string::npos)
                 << screen << ": the amount is not shown: " << shown;
         }
-        for (const screenfit::Offence& o : screenfit::Check(shot.snapshot, shot.frame)) {
+        std::vector<screenfit::Offence> found = shot.findings;
+        if (!shot.frame.pixels.empty()) {
+            const std::vector<screenfit::Offence> checked = screenfit::Check(shot.snapshot, shot.frame);
+            found.insert(found.end(), checked.begin(), checked.end());
+        }
+        for (const screenfit::Offence& o : found) {
             if (const fittest::Known* known = fittest::FindKnown(screen, o)) {
                 accepted << "\n  " << screen << ": " << screenfit::Describe(o)
                          << (known->toMend ? " [to be mended: " : " [intended: ") << known->why << "]";
@@ -517,7 +588,7 @@ TEST_P(ScreenFit, EveryScreenOfTheLayoutFitsAPerson)
                 faults << "\n  " << screen << ": " << screenfit::Describe(o);
             }
         }
-        if (pictures != nullptr) {
+        if (pictures != nullptr && !shot.frame.pixels.empty()) {
             std::string file = screen;
             for (char& ch : file)
                 if (ch == '/')
@@ -527,9 +598,15 @@ TEST_P(ScreenFit, EveryScreenOfTheLayoutFitsAPerson)
         }
     });
     EXPECT_EQ(error, "") << "the visit of " << layout << " stopped";
-    for (const char* screen : {"denomination", "round", "jackpot-idle", "locked", "message", "message/stake-raised", "payout-empty",
-                               "pin", "menu", "menu/setup",
-                               "setup/playboard", "setup/machine", "setup/coins", "hopper-retry"})
+    // What every layout offers (a screen that did not come up is named as reached, with its offence).
+    for (const char* screen : {"denomination", "round", "jackpot-idle", "payout", "payout/hoppers", "payout-empty",
+                               "message/bets-given-back", "message/cash-out-refused", "message/ticket-owed",
+                               "popup/too-late", "popup/not-enough-credit", "panel/stake-changed",
+                               "panel/calling-attendant", "lock/press-again", "lock/player", "locked", "message",
+                               "message/stake-raised", "pin", "menu", "menu/periodic/totals", "menu/keyboard",
+                               "menu/platforms/general", "menu/platforms/money", "menu/setup", "setup/playboard",
+                               "setup/playboard/stake", "setup/machine", "setup/coins", "hopper-retry",
+                               "menu/payout/confirm"})
         EXPECT_EQ(visited.count(screen), 1u) << "never reached: " << screen;
     if (!accepted.str().empty())
         std::printf("Accepted on %s:%s\n", layout.c_str(), accepted.str().c_str());

@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -143,6 +144,8 @@ public:
         return Run("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1");
     }
     bool Key(const std::string& key) const { return Run("key " + key); }
+    // Text typed key by key (letters, digits, '_' and '=' here: no quoting needed).
+    bool Type(const std::string& text) const { return Run("type --delay 40 '" + text + "'"); }
 
 private:
     bool Run(const std::string& what) const
@@ -797,11 +800,11 @@ TEST_F(RunCommandTest, ACashOutByTicketPrintsTheHostsNumberAndTheTicketIsRedeeme
     ASSERT_TRUE(chooseDenomination(0)) << "the first denomination was not taken" << run.Tail();
     const std::filesystem::path hostLog = runDir / "log/sas-host.log";
     ASSERT_TRUE(HostAnswered(run, hostLog));
-    // device-sim's GEN2 printer is the station's printer.
-    EXPECT_TRUE(stationtest::WaitForProgram([&] { return ReadFile(runDir / "old_games/VER/ticket.status") == "OK\n"; }, 30000))
-        << "ticket.status: " << ReadFile(runDir / "old_games/VER/ticket.status");
 
-    // CASH OUT: no hopper pays; the host is asked for the ticket's number and gives its own.
+    // CASH OUT as soon as the host answers, the printer perhaps still starting (a printer not ready
+    // yet sends the cash-out to the host first; the host does not take it, and the ticket pays it
+    // once the printer is ready): no hopper pays; the host is asked for the ticket's number and
+    // gives its own.
     size_t from = run.LineCount();
     int pressed = -1;
     for (int attempt = 0; attempt < 6 && pressed < 0; ++attempt) {
@@ -829,6 +832,11 @@ TEST_F(RunCommandTest, ACashOutByTicketPrintsTheHostsNumberAndTheTicketIsRedeeme
     }, 60000)) << "device-sim's printer printed no ticket with " << grouped << "\n"
                << ReadFile(runDir / "log/devices.log").substr(0, 4000);
     ASSERT_GE(run.WaitForLine(R"(Player screen: credit 0[.,]00 EUR)", from, Within(60)), 0) << run.Tail();
+    EXPECT_EQ(run.WaitForLine("Entering HANDPAY MODE", static_cast<size_t>(pressed), Within(0)), -1)
+        << "the printer pays, never the attendant" << run.Tail();
+    // device-sim's GEN2 printer is the station's printer.
+    EXPECT_TRUE(stationtest::WaitForProgram([&] { return ReadFile(runDir / "old_games/VER/ticket.status") == "OK\n"; }, 30000))
+        << "ticket.status: " << ReadFile(runDir / "old_games/VER/ticket.status");
     EXPECT_TRUE(stationtest::WaitForProgram([&] { return ReadFile(hostLog).find("exception 0x3d") != std::string::npos; },
                                      60000))
         << "no printed exception\n" << ReadFile(hostLog);
@@ -856,6 +864,174 @@ TEST_F(RunCommandTest, ACashOutByTicketPrintsTheHostsNumberAndTheTicketIsRedeeme
                << ReadFile(runDir / "log/device-sim.out") << run.Tail();
     ASSERT_GE(run.WaitForLine(R"(Player screen: credit 100[.,]00 EUR)", from, Within(60)), 0) << run.Tail();
     EXPECT_EQ(db.Credit(station), 10000);
+
+    int status = -1;
+    ASSERT_TRUE(EndWithEscape(run, input, &status)) << "Escape did not end the run" << run.Tail();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(LeftOverProcesses(runDir / "log/run.pids", run.Pid()), "");
+}
+
+// The values the station takes only as it starts (the board's and each stake's maximum bet, which
+// stakes are enabled, the value of a credit, the wheel), each set for this station at the service
+// console by the demo attendant (the card on the reader, F12, "setparam"): the board's maximum bet
+// changed, which asks for the restart at once; every other one to the value the station plays
+// with, so that the station's own rows stand beside the global ones; the host hears the old
+// maximum until the restart. The next run on the same database (the station's restart) plays a
+// round with a bet and never raises the restart lock, the host hears the new maximum, and the
+// station's own rows are as they were set.
+TEST_F(RunCommandTest, ValuesSetForTheStationAtTheConsoleArePlayedAfterTheRestartWithoutALock)
+{
+    const Names names = NamesFor("restart");
+    DemoDatabase db(names.db);
+    stationtest::TempDir runDir("run-command");
+    std::vector<std::string> watched = {"MAX_BET_35_1", "BILL_CURRENCY_TO_CREDIT", "BILL_CREDIT_TO_CURRENCY",
+                                        "IS_DOUBLE_ZERO"};
+    for (int n = 0; n < 8; ++n) {
+        watched.push_back("STAKE" + std::to_string(n) + "_MAX_BET_35_1");
+        watched.push_back("STAKE_" + std::to_string(n) + "_ENABLE");
+    }
+    // The restart lock raised, in what run.sh printed or in the station's log from the offset on.
+    const std::filesystem::path stationLog = runDir / "log/station.log";
+    const auto locked = [&](ScriptRun& run, size_t logFrom) {
+        const std::string text = ReadFile(stationLog);   // a log begun anew is read from its start
+        return run.WaitForLine("Restart required lock locked", 0, Within(0)) >= 0 ||
+               text.find("Restart required lock locked", text.size() >= logFrom ? logFrom : 0) != std::string::npos;
+    };
+    std::string station;
+    // What the station plays with for a name: its own row, else its group's, else the global one,
+    // else the built-in default (a default is not stored).
+    const auto readNow = [&](const std::string& name) {
+        const int64_t stored = db.Value(
+            "SELECT FIRST 1 CAST(ATTR_STRING_VALUE AS BIGINT) FROM CONFIGURATION WHERE ATTR_NAME = ? AND CLIENT_IP IN ('" +
+                station + "', 'TERMINAL', 'GLOBAL') ORDER BY CASE CLIENT_IP WHEN 'GLOBAL' THEN 2 WHEN 'TERMINAL' THEN 1 "
+                          "ELSE 0 END",
+            name);
+        if (stored >= 0) return stored;
+        return name == "BILL_CURRENCY_TO_CREDIT"                            ? int64_t{1}
+               : name == "BILL_CREDIT_TO_CURRENCY"                          ? int64_t{100}
+               : name == "IS_DOUBLE_ZERO" || name.find("_ENABLE") != std::string::npos ? int64_t{0}
+                                                                                       : int64_t{30};
+    };
+    const auto ownRow = [&](const std::string& name) {
+        return db.Value("SELECT CAST(ATTR_STRING_VALUE AS BIGINT) FROM CONFIGURATION WHERE ATTR_NAME = ? AND CLIENT_IP = '" +
+                            station + "'",
+                        name);
+    };
+    std::map<std::string, int64_t> set;
+    {
+        SCOPED_TRACE("the run the values are set in");
+        ScriptRun run(Command(names.db, runDir.path(), {"--fresh"}), names.copy + "1");
+        ASSERT_TRUE(run.Started());
+        std::string display;
+        ASSERT_TRUE(DemoStarted(run, &display, &station));
+        const XInput input(display);
+        // What the station plays with, once it has stored the stakes' rows of its first start.
+        ASSERT_TRUE(stationtest::WaitForProgram([&] {
+            return db.Value("SELECT COUNT(*) FROM CONFIGURATION WHERE ATTR_NAME = 'STAKE7_MAX_BET_35_1'") > 0;
+        }, 60000));
+        for (const std::string& name : watched)
+            set[name] = readNow(name);
+        set["MAX_BET_35_1"] += 5;
+        ASSERT_FALSE(locked(run, 0)) << "locked before anything changed" << run.Tail();
+
+        // The attendant's card on the reader: the attendant's menu opens (the host hears it, 0x84),
+        // which puts a console shown before it away; then the console dropped, the values typed.
+        const std::filesystem::path hostLog = runDir / "log/sas-host.log";
+        ASSERT_TRUE(HostAnswered(run, hostLog));
+        const auto menuOpenings = [&] {
+            const std::string text = ReadFile(hostLog);
+            size_t count = 0;
+            for (size_t at = text.find("exception 0x84"); at != std::string::npos; at = text.find("exception 0x84", at + 1))
+                ++count;
+            return count;
+        };
+        const size_t openedBefore = menuOpenings();
+        size_t from = run.LineCount();
+        DeviceCommand(runDir.path(), "card card 04A1B2C3D4E5F607");
+        ASSERT_GE(run.WaitForLine(R"(Key 1 \(.*\) was inserted\.)", from, Within(30)), 0) << run.Tail();
+        ASSERT_TRUE(stationtest::WaitForProgram([&] { return menuOpenings() > openedBefore; }, 60000))
+            << "the attendant's menu did not open\n" << ReadFile(hostLog) << run.Tail();
+        int shown = -1;
+        for (int press = 0; press < 5 && shown < 0; ++press) {
+            const size_t pressed = run.LineCount();
+            ASSERT_TRUE(input.Key("F12"));
+            shown = run.WaitForLine("Service key: F12", pressed, Within(10));
+        }
+        ASSERT_GE(shown, 0) << "F12 was not taken" << run.Tail();
+        for (const std::string& name : watched) {
+            SCOPED_TRACE(name);
+            const std::string value = std::to_string(set[name]);
+            const std::regex taken("Console: setparam " + name + ": '[^']*' -> '" + value + "' by ");
+            int stored = -1;
+            for (int attempt = 0; attempt < 3 && stored < 0; ++attempt) {
+                const size_t typed = run.LineCount();
+                ASSERT_TRUE(input.Key("--repeat 60 BackSpace"));   // what a line not taken left
+                ASSERT_TRUE(input.Type("setparam " + name + "=" + value));
+                ASSERT_TRUE(input.Key("Return"));
+                stored = run.WaitForLine(taken, typed, Within(10));
+            }
+            ASSERT_GE(stored, 0) << "the console did not take the line" << run.Tail();
+        }
+        for (const std::string& name : watched)
+            EXPECT_TRUE(stationtest::WaitForProgram([&] { return ownRow(name) == set[name]; }, 60000))
+                << name << ": the station's own row holds " << ownRow(name);
+        EXPECT_TRUE(stationtest::WaitForProgram([&] { return locked(run, 0); }, 30000))
+            << "the changed maximum bet waits for the restart and asks for it" << run.Tail();
+        // The host hears what the game plays with until the restart.
+        const std::string games = HostCommand(runDir / "sas-host.sock", "games");
+        EXPECT_NE(games.find("max bet " + std::to_string(set["MAX_BET_35_1"] - 5) + " paytable"), std::string::npos)
+            << games;
+        DeviceCommand(runDir.path(), "nocard card");
+
+        int status = -1;
+        ASSERT_TRUE(EndWithEscape(run, input, &status)) << "Escape did not end the run" << run.Tail();
+        EXPECT_EQ(LeftOverProcesses(runDir / "log/run.pids", run.Pid()), "");
+    }
+
+    SCOPED_TRACE("the run after the restart");
+    const size_t logFrom = ReadFile(stationLog).size();
+    ScriptRun run(Command(names.db, runDir.path(), {}), names.copy + "2");
+    ASSERT_TRUE(run.Started());
+    std::vector<std::string> m;
+    ASSERT_GE(run.WaitForLine(R"(run\.sh: the screen: display (:[0-9]+))", 0, kStartBound, &m), 0) << run.Tail();
+    const XInput input(m[1]);
+    ASSERT_GE(run.WaitForLine(R"(run\.sh: master simulator of WHEEL_1 on)", 0, kStartBound), 0) << run.Tail();
+    const int control = stationtest::MasterSimNumber(ReadFile(runDir / "master.ready"), "control_port");
+    ASSERT_GT(control, 0) << "no control port in " << (runDir / "master.ready");
+    ASSERT_GE(run.WaitForLine(R"(Player screen: credit 100[.,]00 EUR)", 0, kStartBound), 0) << run.Tail();
+
+    // A round with a chip of 5 on 17, once the denomination is chosen, in a betting time held open.
+    const std::regex chosenLine(R"(Player screen: denomination 1 chosen \(coefficient 1\))");
+    ASSERT_GE(run.WaitForLine("Player screen: denomination chooser", 0, Within(60)), 0) << run.Tail();
+    const int chosen = ClickUntil(run, input, 612 + 148 / 2, 526 + 80 / 2, chosenLine, 0);
+    ASSERT_GE(chosen, 0) << "the first denomination was not taken" << run.Tail();
+    ASSERT_GE(run.WaitForLine("Player screen: PLACE YOUR BETS", static_cast<size_t>(chosen), kStartBound), 0)
+        << run.Tail();
+    // The station's first seconds are over (a lock raised by reading its own rows stands by now).
+    ASSERT_FALSE(locked(run, logFrom)) << "locked again by the start" << run.Tail();
+    ASSERT_TRUE(stationtest::HoldBetsOpen(control, 120000)) << "the master's bets never opened" << run.Tail();
+    const int chip = ClickUntil(run, input, 1587 + 106 / 2, 963 + 106 / 2,
+                                std::regex(R"(Player screen: chip 3 selected \(5\))"), kEachClick);
+    ASSERT_GE(chip, 0) << "the chip of 5 was not taken" << run.Tail();
+    const layouts::LayoutBoard table = layouts::MakeBoardKORVA(false);
+    int cellX = -1, cellY = -1, touchX = -1, touchY = -1;
+    ASSERT_EQ(bets::GetNumberSpot(17, false, &cellX, &cellY), 0);
+    ASSERT_TRUE(table.CellCentre(cellX, cellY, &touchX, &touchY));
+    const int bet = ClickUntil(run, input, touchX, touchY,
+                               std::regex(R"(Player screen: credit [0-9.,]+ EUR, bet (?!0[.,]00 EUR)([0-9.,]+) EUR)"),
+                               run.LineCount());
+    ASSERT_GE(bet, 0) << "the station took no bet after its restart" << run.Tail();
+    stationtest::ControlMasterSim(control, "resume");
+    const int closed = run.WaitForLine("Player screen: NO MORE BETS", bet, Within(60));
+    ASSERT_GE(closed, 0) << run.Tail();
+    ASSERT_GE(run.WaitForLine("Unregister OK.", closed, Within(60)), 0) << "the round was not played" << run.Tail();
+    EXPECT_FALSE(locked(run, logFrom)) << "the restart applied every value" << run.Tail();
+    ASSERT_TRUE(HostAnswered(run, runDir / "log/sas-host.log"));
+    const std::string games = HostCommand(runDir / "sas-host.sock", "games");
+    EXPECT_NE(games.find("max bet " + std::to_string(set["MAX_BET_35_1"]) + " paytable"), std::string::npos)
+        << "the game plays with the station's own maximum: " << games;
+    for (const std::string& name : watched)
+        EXPECT_EQ(ownRow(name), set[name]) << name;
 
     int status = -1;
     ASSERT_TRUE(EndWithEscape(run, input, &status)) << "Escape did not end the run" << run.Tail();

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -34,8 +35,21 @@ public:
     {
         raised.push_back(code);
         TSASModule::AddException(code, data);
+        if (onRaise)
+            onRaise(code);
     }
     std::vector<uint8_t> raised;
+    std::function<void(uint8_t)> onRaise;   // the host's side of the exchange, on the raising thread
+    bool OnHopperPayoutRequest(uint64_t credits) override
+    {
+        if (hoppersPay)
+            hopperPayouts.push_back(credits);
+        return hoppersPay;
+    }
+    bool hoppersPay = false;
+    std::vector<uint64_t> hopperPayouts;
+    void OnCashOutRefused(PrinterFault fault) override { refusedFor.push_back(fault); }
+    std::vector<PrinterFault> refusedFor;
     bool IsLinkDown() override { return linkDown; }
     bool linkDown = false;
     void OnHandpayRequest(uint64_t amount, int kind) override
@@ -468,6 +482,197 @@ TEST_F(AftEngine, CashOutGoesToTheHostThenATicketThenTheAttendant)
     module->SetAFTCashoutCredits(40);
     engine->WorkPass();
     EXPECT_EQ(module->GetStateStore()->GetTicketCashoutCredits(), 40u) << "left to a ticket";
+}
+
+// A cash-out the host does not take up goes on through the cabinet's means, whichever way the host
+// fails it: silent (its 8 s run out while the station asks again), taking it up and then sending a
+// transfer the station refuses, or away at the press (the link down, as before the host has
+// polled): a ticket when one can be printed by then (also when the printer was not ready yet at the
+// press, as in the station's first seconds), else the hoppers when they pay, else the player's
+// cash-out is refused while only a printer that cannot print stands in its way, and only then the
+// attendant pays it.
+TEST_F(AftEngine, ACashOutTheHostDoesNotTakeUpFallsThroughTheCabinetsMeans)
+{
+    using F = TSASModule::PrinterFault;
+    struct Row {
+        const char* what;
+        const char* priority;
+        const char* host;       // "silent", "refuses" or "away"
+        F atPress, atTimeout;   // the printer (kPrinterCanPrint: ready) at the press and as the host fails
+        const char* tickets;    // "TICKET_VALIDATION"
+        bool hoppers;
+        const char* paid;       // "ticket", "hoppers", "refused" or "handpay"
+    };
+    const Row rows[] = {
+        {"host silent, host first, a printer ready", "AFT", "silent", F::kPrinterCanPrint, F::kPrinterCanPrint, "1",
+         true, "ticket"},
+        {"host silent, ticket first, the printer not ready yet at the press", "TICKET", "silent", F::kPrinterNotReady,
+         F::kPrinterCanPrint, "1", false, "ticket"},
+        {"host silent, no tickets, the hoppers pay", "AFT", "silent", F::kPrinterCanPrint, F::kPrinterCanPrint, "0",
+         true, "hoppers"},
+        {"host silent, the printer out of paper, no hoppers", "TICKET", "silent", F::kPrinterPaperOut,
+         F::kPrinterPaperOut, "1", false, "refused"},
+        {"host silent, no tickets, no hoppers", "AFT", "silent", F::kPrinterCanPrint, F::kPrinterCanPrint, "0", false,
+         "handpay"},
+        {"host refuses, a printer ready", "AFT", "refuses", F::kPrinterCanPrint, F::kPrinterCanPrint, "1", false,
+         "ticket"},
+        {"host refuses, ticket first, the printer ready by the refusal", "TICKET", "refuses", F::kPrinterNotReady,
+         F::kPrinterCanPrint, "1", true, "ticket"},
+        {"host refuses, no tickets, the hoppers pay", "AFT", "refuses", F::kPrinterCanPrint, F::kPrinterCanPrint, "0",
+         true, "hoppers"},
+        {"host refuses, the printer head up, no hoppers", "AFT", "refuses", F::kPrinterCanPrint, F::kPrinterHeadUp,
+         "1", false, "refused"},
+        {"host refuses, no tickets, no hoppers", "AFT", "refuses", F::kPrinterCanPrint, F::kPrinterCanPrint, "0", false,
+         "handpay"},
+        {"host away, host first, a printer ready", "AFT", "away", F::kPrinterCanPrint, F::kPrinterCanPrint, "1", true,
+         "ticket"},
+        {"host away, ticket first, the printer not ready yet, the hoppers pay", "TICKET", "away", F::kPrinterNotReady,
+         F::kPrinterNotReady, "1", true, "hoppers"},
+        {"host away, the printer not ready yet, no hoppers", "AFT", "away", F::kPrinterNotReady, F::kPrinterNotReady,
+         "1", false, "refused"},
+        {"host away, no tickets, no hoppers", "TICKET", "away", F::kPrinterCanPrint, F::kPrinterCanPrint, "0", false,
+         "handpay"},
+    };
+    module->CreateParam("TICKET_VALIDATION_TYPE", "SYSTEM", true, 1);
+    sas::TSASMessage interrogation;
+    const uint8_t interrogate[] = {0x01, 0x72, 0x02, 0xFF, 0x00};
+    interrogation.AppendBytes(interrogate, 5);
+    int transfers = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const std::string host = r.host;
+        stationtest::CapturedLog log;
+        Meters(500, 0, 0);
+        module->handpays.clear();
+        module->hopperPayouts.clear();
+        module->refusedFor.clear();
+        module->GetStateStore()->SetTicketCashoutCredits(0);
+        module->CreateParam("SAS_CASHOUT_PRIORITY", r.priority, true, 1);
+        module->CreateParam("TICKET_VALIDATION", r.tickets, true, 1);
+        module->hoppersPay = r.hoppers;
+        module->linkDown = host == "away";
+        const auto printer = [&](F fault) {
+            module->SetTicketPrinterFault(fault);
+            module->SetTicketPrinterReady(fault == F::kPrinterCanPrint);
+        };
+        printer(r.atPress);
+        ASSERT_EQ(module->CashOut(500, 1), 1);
+        if (host != "away") {
+            EXPECT_EQ(module->GetAFTCashoutCredits(), 500u) << "the host is asked first";
+            EXPECT_EQ(module->GetStateStore()->GetTicketCashoutCredits(), 0u);
+        }
+        // The host as the row has it, the printer as it is by then.
+        uint8_t status = 0;
+        const std::string id = "FT-" + std::to_string(++transfers);
+        module->onRaise = [&](uint8_t code) {
+            if (code != 0x6A || status != 0)
+                return;
+            printer(r.atTimeout);
+            if (host == "refuses")
+                status = Request(Transfer(0x00, 0x80, 300, id));   // less than the credit: refused
+            else
+                clock.Advance(8001);
+        };
+        engine->WorkPass();
+        module->onRaise = nullptr;
+        app->ExecuteDeferredMethods();
+        EXPECT_EQ(module->GetAFTCashoutCredits(), 0u);
+        EXPECT_TRUE(module->bookings.empty()) << "nothing went to the host";
+        const std::string paid = module->GetStateStore()->GetTicketCashoutCredits() == 500 ? "ticket"
+                                 : module->hopperPayouts == std::vector<uint64_t>{500} ? "hoppers"
+                                 : module->refusedFor.size() == 1                       ? "refused"
+                                 : module->handpays == std::vector<std::string>{"500/1"} ? "handpay"
+                                                                                         : "?";
+        EXPECT_EQ(paid, r.paid);
+        EXPECT_EQ(log.Count("AFT cashout of 500 credits not taken up by the host; paid by the cabinet"),
+                  host == "silent" ? 1 : 0);
+        EXPECT_EQ(log.Count("AFT cashout of 500 credits refused; paid by the cabinet"), host == "refuses" ? 1 : 0);
+        if (host == "refuses") {
+            EXPECT_EQ(status, 0x40) << "taken up";
+            Ask({0x01, 0x72, 0x02, 0xFF, 0x00});   // the host reads the refusal: the next may come
+            module->AfterAck(interrogation, *channel);
+            EXPECT_EQ(Param("AFT_TRANSFER_STATUS"), "0");
+        }
+        if (std::string(r.paid) != "handpay") {
+            EXPECT_TRUE(module->handpays.empty()) << "no attendant while the cabinet pays";
+        }
+        if (std::string(r.paid) == "refused") {
+            EXPECT_EQ(module->refusedFor, (std::vector<F>{host == "refuses" ? r.atTimeout : r.atPress}));
+        }
+        module->AFTUnlockRequest();
+    }
+}
+
+// The host takes the cash-out up and its transfer is then refused (here: it asks for less than the
+// credit): the ticket pays. A request the host sends as the station's wait runs out is the
+// host's (processed, no ticket); one that comes after it, while the ticket pays, is refused with
+// 0x87 and nothing moves; once the ticket has paid, the host's transfers are taken again.
+TEST_F(AftEngine, TheHostsLateOrRefusedCashOutNeverPaysTwice)
+{
+    Meters(500, 0, 0);
+    module->CreateParam("SAS_CASHOUT_PRIORITY", "AFT", true, 1);
+    module->CreateParam("TICKET_VALIDATION", "1", true, 1);
+    module->CreateParam("TICKET_VALIDATION_TYPE", "SYSTEM", true, 1);
+    module->SetTicketPrinterFault(TSASModule::kPrinterCanPrint);
+    module->SetTicketPrinterReady(true);
+
+    // Taken up, then refused: the ticket.
+    ASSERT_EQ(module->CashOut(500, 1), 1);
+    uint8_t status = 0;
+    module->onRaise = [&](uint8_t code) {
+        if (code == 0x6A && status == 0)
+            status = Request(Transfer(0x00, 0x80, 300, "HC-1"));
+    };
+    engine->WorkPass();   // the wait ends taken up; the transfer is processed in the same pass
+    module->onRaise = nullptr;
+    EXPECT_EQ(status, 0x40) << "taken up";
+    EXPECT_TRUE(module->bookings.empty()) << "refused: the credit does not match";
+    EXPECT_EQ(module->GetStateStore()->GetTicketCashoutCredits(), 500u) << "the ticket pays";
+    EXPECT_TRUE(module->handpays.empty());
+    module->GetStateStore()->SetTicketCashoutCredits(0);
+    Ask({0x01, 0x72, 0x02, 0xFF, 0x00});
+    sas::TSASMessage interrogation;
+    const uint8_t bytes[] = {0x01, 0x72, 0x02, 0xFF, 0x00};
+    interrogation.AppendBytes(bytes, 5);
+    module->AfterAck(interrogation, *channel);
+    ASSERT_EQ(Param("AFT_TRANSFER_STATUS"), "0");
+
+    // The host's request as the wait runs out (sent as the station asks the last time) is the
+    // host's: processed, no ticket.
+    ASSERT_EQ(module->CashOut(500, 1), 1);
+    int asked = 0;
+    module->onRaise = [&](uint8_t code) {
+        if (code != 0x6A || ++asked != 2)
+            return;
+        clock.Advance(8001);
+        status = Request(Transfer(0x00, 0x80, 500, "HC-2"));
+    };
+    engine->WorkPass();
+    module->onRaise = nullptr;
+    EXPECT_EQ(status, 0x40);
+    EXPECT_EQ(module->GetStateStore()->GetTicketCashoutCredits(), 0u) << "the host has it: no ticket";
+    engine->WorkPass();
+    EXPECT_EQ(module->bookings, (std::vector<std::string>{"out 500"})) << "paid once, to the host";
+    module->AfterAck(interrogation, *channel);
+    ASSERT_EQ(Param("AFT_TRANSFER_STATUS"), "0");
+
+    // After the wait: refused while the ticket pays, taken once it has.
+    Meters(500, 0, 0);
+    ASSERT_EQ(module->CashOut(500, 1), 1);
+    module->onRaise = [&](uint8_t code) {
+        if (code == 0x6A)
+            clock.Advance(8001);
+    };
+    engine->WorkPass();
+    module->onRaise = nullptr;
+    ASSERT_EQ(module->GetStateStore()->GetTicketCashoutCredits(), 500u);
+    stationtest::CapturedLog log;
+    EXPECT_EQ(Request(Transfer(0x00, 0x80, 500, "HC-3")), 0x87);
+    EXPECT_EQ(log.Count("AFT: transfer to the host refused: the cash-out is being paid otherwise"), 1);
+    engine->WorkPass();
+    EXPECT_EQ(module->bookings.size(), 1u) << "nothing more moved";
+    module->GetStateStore()->SetTicketCashoutCredits(0);   // the ticket's pay-out is done
+    EXPECT_EQ(Request(Transfer(0x00, 0x80, 500, "HC-4")), 0x40) << "the host's own transfer again";
 }
 
 // Stop while the worker's booking waits for the main thread: Stop is called where the main loop

@@ -38,6 +38,14 @@ using credit::CreditArray;
 // into and out of its kind, one money type refused on demand.
 class BookingLedger : public stationtest::RecordingBalanceManager, public IAttendantLedger {
 public:
+    bool StartHopperPayout(int64_t credits) override
+    {
+        if (hoppers)
+            hopperPayouts.push_back(credits);
+        return hoppers;
+    }
+    bool hoppers = false;
+    std::vector<int64_t> hopperPayouts;
     int64_t GetCashoutAmount(bool) override
     {
         const CreditArray c = GetCredits();
@@ -419,13 +427,114 @@ TEST_F(SasHooks, TheHandpayOfACashOutReleasesTheTransactionLockWhenItEnds)
             sas->AFTLockRequest(2);
         app->ExecuteDeferredMethods();
         ASSERT_TRUE(locks.IsLocked(TSASModule::kTransactionPending));
+        EXPECT_EQ(sas->IsCashoutUnderWay(), r.cashOut) << "the host's transfers from the station wait for it";
         app->PostAction(r.end, reinterpret_cast<void*>(static_cast<intptr_t>(120)));
         Drain();
+        EXPECT_FALSE(sas->IsCashoutUnderWay());
         EXPECT_EQ(locks.IsLocked(TSASModule::kTransactionPending), !r.released);
         EXPECT_EQ(sas->GetAFTLockStatus(), r.released ? TSASModule::kAFTNotLocked : TSASModule::kAFTLockPending);
         sas->AFTUnlockRequest();
         app->ExecuteDeferredMethods();
         ASSERT_FALSE(locks.IsLocked(TSASModule::kTransactionPending));
+    }
+}
+
+// A player's cash-out that neither the host nor a ticket can take goes to the station's hoppers
+// when the ledger has some that pay: nothing is pending with the host any more (the transaction
+// lock goes) and no attendant is called. A win over the cash-out limit, and a station without
+// such hoppers, go to the attendant.
+TEST_F(SasHooks, ACashOutNeitherTheHostNorATicketTakesGoesToTheHoppers)
+{
+    TLocks& locks = client->GetLocks();
+    sas->CreateParam("SAS_CASHOUT_PRIORITY", "AFT", true, 1);
+    sas->CreateParam("AFT_SUPPORTED", "0", true, 1);
+    sas->CreateParam("TICKET_VALIDATION", "0", true, 1);
+    Credits(500, 0, 0);
+    struct Row {
+        const char* what;
+        bool hoppers;
+        int reason;
+        std::vector<int64_t> byHoppers;
+        size_t handpays;
+    };
+    const Row rows[] = {
+        {"the player's cash-out, hoppers that pay", true, 1, {500}, 0},
+        {"a win over the cash-out limit", true, 2, {}, 1},
+        {"no hoppers that pay", false, 1, {}, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        client->ledger->hoppers = r.hoppers;
+        client->ledger->hopperPayouts.clear();
+        const size_t before = keys->Handpays().size();
+        locks.Lock(TSASModule::kTransactionPending);   // as the ledger hands the cash-out over
+        EXPECT_EQ(sas->CashOut(500, r.reason), 1);
+        app->ExecuteDeferredMethods();
+        EXPECT_EQ(client->ledger->hopperPayouts, r.byHoppers);
+        EXPECT_EQ(keys->Handpays().size() - before, r.handpays);
+        if (!r.byHoppers.empty()) {
+            EXPECT_FALSE(locks.IsLocked(TSASModule::kTransactionPending));
+            EXPECT_EQ(sas->GetAFTLockStatus(), TSASModule::kAFTNotLocked);
+        }
+        sas->AFTUnlockRequest();
+        app->ExecuteDeferredMethods();
+        locks.Unlock(TSASModule::kTransactionPending);
+    }
+}
+
+// A cash-out pressed right after the load, before the host link is up (the station's first
+// seconds): the route is the one stored for the station (tickets first), not the host's nor the
+// attendant's: the ticket when the printer is ready, the credit kept and the reason told while it
+// is not ready yet, the hoppers when they pay; the host is not asked while its link is down.
+TEST_F(SasHooks, ACashOutPressedBeforeTheHostLinkIsUpTakesTheStoredRoute)
+{
+    using F = TSASModule::PrinterFault;
+    TLocks& locks = client->GetLocks();
+    sas->CreateParam("SAS_CASHOUT_PRIORITY", "TICKET", true, 1);
+    sas->CreateParam("AFT_SUPPORTED", "1", true, 1);
+    sas->CreateParam("AFT_INHOUSE_ENABLED", "1", true, 1);
+    sas->CreateParam("TICKET_VALIDATION", "1", true, 1);
+    sas->CreateParam("TICKET_VALIDATION_TYPE", "SYSTEM", true, 1);
+    ASSERT_TRUE(sas->IsLinkDown()) << "no channel yet";
+    Credits(500, 0, 0);
+    struct Row {
+        const char* what;
+        stationtest::RecordingMoneyAcceptor::Printer printer;
+        bool hoppers;
+        const char* paid;   // "ticket", "hoppers" or "refused"
+    };
+    const Row rows[] = {
+        {"the printer ready", {true, true, false, true, "R"}, false, "ticket"},
+        {"the printer not ready yet", {true, false, false, true, "N"}, false, "refused"},
+        {"the printer not ready yet, hoppers that pay", {true, false, false, true, "H"}, true, "hoppers"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        acceptor->SetPrinter(r.printer);
+        sas->Poll();
+        client->ledger->hoppers = r.hoppers;
+        client->ledger->hopperPayouts.clear();
+        sas->GetStateStore()->SetTicketCashoutCredits(0);
+        const size_t handpays = keys->Handpays().size();
+        std::vector<int64_t> refused;
+        stationtest::ActionLog told(*app, {"CashOutRefused"});
+        locks.Lock(TSASModule::kTransactionPending);   // as the ledger hands the cash-out over
+        app->PostAction("ONLINE_CashoutButtonPressed", reinterpret_cast<void*>(static_cast<intptr_t>(500)));
+        Drain();
+        app->ExecuteDeferredMethods();
+        for (const auto& [name, value] : told.Drain())
+            refused.push_back(value);
+        EXPECT_EQ(sas->GetAFTCashoutCredits(), 0u) << "the host is not asked while its link is down";
+        const std::string paid = sas->GetStateStore()->GetTicketCashoutCredits() == 500 ? "ticket"
+                                 : client->ledger->hopperPayouts == std::vector<int64_t>{500} ? "hoppers"
+                                 : refused == std::vector<int64_t>{F::kPrinterNotReady}        ? "refused"
+                                                                                               : "?";
+        EXPECT_EQ(paid, r.paid);
+        EXPECT_EQ(keys->Handpays().size(), handpays) << "never the attendant";
+        EXPECT_EQ(Credits().Sum(), 500) << "nothing booked yet";
+        sas->AFTUnlockRequest();
+        app->ExecuteDeferredMethods();
+        locks.Unlock(TSASModule::kTransactionPending);
     }
 }
 

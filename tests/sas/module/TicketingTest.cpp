@@ -62,6 +62,13 @@ public:
     }
     std::vector<PrinterFault> refusedFor;
     int unlocks = 0;
+    bool OnHopperPayoutRequest(uint64_t credits) override
+    {
+        if (hoppersPay) hopperPayouts.push_back(credits);
+        return hoppersPay;
+    }
+    bool hoppersPay = false;
+    std::vector<uint64_t> hopperPayouts;
     void OnHandpayRequest(uint64_t amount, int /*kind*/) override { handpays.push_back(amount); }
     bool TicketPayOut(uint64_t c, uint64_t r, uint64_t n, uint64_t* before, uint64_t* after, int) override
     {
@@ -669,6 +676,60 @@ TEST_F(Ticketing, EnhancedConfigurationAndRepeatedCommands)
     clock.Advance(15001);
     Passes(1);
     EXPECT_EQ(std::count(module->raised.begin(), module->raised.end(), 0x3F), 2);
+}
+
+// The player's cash-out whose ticket gets no number from the host (denied here, as when the host
+// stays silent or the link is down) books nothing: the hoppers pay it when they can, else the credit
+// stays and the player hears why; no attendant is called. A forced cash-out goes to the attendant.
+TEST_F(Ticketing, ACashOutWithoutTheHostsNumberGoesToTheHoppersOrKeepsTheCredit)
+{
+    using F = TSASModule::PrinterFault;
+    module->CreateParam("TICKET_VALIDATION_TYPE", "SYSTEM", true, 1);
+    module->CreateParam("SAS_CASHOUT_PRIORITY", "TICKET", true, 1);
+    module->SetTicketPrinterFault(TSASModule::kPrinterCanPrint);
+    module->SetTicketPrinterReady(true);
+    // The host reads the request and denies it, as the station raises it.
+    module->onRaise = [&](uint8_t code) {
+        if (code != 0x57) return;
+        Ask({0x01, 0x57}, false);
+        Ask({0x01, 0x58, 0x00, 0, 0, 0, 0, 0, 0, 0, 0});
+    };
+    struct Row {
+        const char* what;
+        int reason;
+        bool hoppers;
+        std::vector<F> refused;
+        std::vector<uint64_t> byHoppers, handpays;
+    };
+    const Row rows[] = {
+        {"the player's cash-out, no hoppers", 1, false, {F::kTicketValidationMissing}, {}, {}},
+        {"the player's cash-out, hoppers that pay", 1, true, {}, {100}, {}},
+        {"a forced cash-out", 2, true, {}, {}, {0}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        module->refusedFor.clear();
+        module->hopperPayouts.clear();
+        module->handpays.clear();
+        module->payouts.clear();
+        module->hoppersPay = r.hoppers;
+        Credits(100, 0, 0);
+        stationtest::CapturedLog log;
+        ASSERT_EQ(module->CashOut(100, r.reason), 1);
+        ASSERT_EQ(module->GetStateStore()->GetTicketCashoutCredits(), 100u) << "a ticket is tried first";
+        Passes(1);
+        app->ExecuteDeferredMethods();
+        app->ExecuteDeferredMethods();
+        EXPECT_TRUE(module->payouts.empty()) << "no ticket booked";
+        EXPECT_EQ(module->GetStateStore()->GetTicketCashoutCredits(), 0u);
+        EXPECT_EQ(module->refusedFor, r.refused);
+        EXPECT_EQ(module->hopperPayouts, r.byHoppers);
+        EXPECT_EQ(module->handpays, r.handpays);
+        EXPECT_EQ(log.Count("Cash-out refused: the ticket has no validation number from the host"),
+                  r.refused.empty() ? 0 : 1);
+        module->AFTUnlockRequest();
+    }
+    module->onRaise = nullptr;
 }
 
 // System validation: the station asks (0x57), the host reads the cash-out and sends the number

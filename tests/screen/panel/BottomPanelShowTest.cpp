@@ -23,8 +23,12 @@
 #include "support/fwk/TempDir.h"
 #include "support/screen/VideoClip.h"
 
+#include <guichan/basiccontainer.hpp>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <list>
 #include <memory>
 #include <string>
 #include <thread>
@@ -302,6 +306,50 @@ TEST_F(BottomPanelShow, JackpotWithoutAnyShowWidgetStillRunsItsCourse)
         }
         EXPECT_FALSE(panel->IsJackpotShowRunning());
         panel.reset();
+    });
+}
+
+// The jackpot panel of a layout whose jackpot box is its background, with the pots and the history's
+// touch area lying over it as its siblings: the show raises it over them and the hide gives it
+// back as the show found it (shown or not, under the pots). A layout's panel that its own show
+// never raised is left alone by the hide.
+TEST_F(BottomPanelShow, JackpotPanelComesBackUnderThePotsAsTheShowFoundIt)
+{
+    struct ChildrenOf : gcn::BasicContainer {
+        static const std::list<gcn::Widget*>& Get(gcn::BasicContainer* container)
+        {
+            return container->*(&ChildrenOf::mWidgets);
+        }
+    };
+    WithTree([&] {
+        for (bool shownBefore : {true, false}) {
+            SCOPED_TRACE(shownBefore ? "the box shown before the show" : "the box hidden before the show");
+            auto panel = std::make_unique<ShowPanel>(top.get());
+            SetStationParam("JACKPOT_MASTER_AUDIO_DELAY", "-3");
+            panel->AddJackpotWidgets();
+            auto pots = std::make_unique<TStyleContainer>(panel.get(), 0, 0, 50, 20, nullptr);
+            pots->setVisible(true);
+            panel->jackpotPanel->setVisible(shownBefore);
+            const auto place = [&](gcn::Widget* w) {
+                const std::list<gcn::Widget*>& children = ChildrenOf::Get(panel.get());
+                return std::distance(children.begin(), std::find(children.begin(), children.end(), w));
+            };
+            ASSERT_LT(place(panel->jackpotPanel.get()), place(pots.get()));
+            panel->OnJackpotWon("JackpotWon", reinterpret_cast<void*>(intptr_t{100}));
+            bool raised = false;
+            for (int t = 0; t < 300 && panel->IsJackpotShowRunning(); ++t) {
+                clock.Advance(100);
+                app->ProcessTask(0);
+                raised = raised || (panel->jackpotPanel->isVisible() &&
+                                    place(panel->jackpotPanel.get()) > place(pots.get()));
+            }
+            EXPECT_TRUE(raised) << "the show brings the jackpot panel to the front";
+            EXPECT_FALSE(panel->IsJackpotShowRunning());
+            EXPECT_EQ(panel->jackpotPanel->isVisible(), shownBefore);
+            EXPECT_LT(place(panel->jackpotPanel.get()), place(pots.get())) << "the pots lie over the box again";
+            pots.reset();
+            panel.reset();
+        }
     });
 }
 

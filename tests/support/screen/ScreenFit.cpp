@@ -335,6 +335,9 @@ const char* KindName(Kind kind)
     case Kind::TinyText: return "text too small";
     case Kind::BoardHidden: return "board hidden";
     case Kind::TextOnBorder: return "text on its box's border";
+    case Kind::TilesOverlap: return "tiles over each other";
+    case Kind::HotColdWrong: return "hot and cold numbers wrong";
+    case Kind::NotShown: return "screen not shown";
     }
     return "?";
 }
@@ -584,6 +587,70 @@ std::vector<Offence> Check(const Snapshot& snapshot, const Frame& frame)
                              "at " + BoxText(w.rect) + " over " + std::to_string(over * 100 / snapshot.board.Area()) +
                                  "% of the board at " + BoxText(snapshot.board)});
         }
+    }
+    // Number tiles of one widget over each other: a tile is a number's picture the widget told with
+    // its number; two of one widget that share more than a sliver hide each other's digits.
+    {
+        std::map<std::string, std::vector<const Text*>> tiles;
+        for (const Text& t : snapshot.texts)
+            if (t.checked && t.picture && !t.text.empty() && !t.area.Empty())
+                tiles[t.ownerPath.empty() ? t.owner : t.ownerPath].push_back(&t);
+        for (const auto& [owner, list] : tiles) {
+            int pairs = 0;
+            const Text* first[2] = {nullptr, nullptr};
+            for (size_t i = 0; i < list.size(); ++i)
+                for (size_t j = i + 1; j < list.size(); ++j) {
+                    const Box both = list[i]->area.Intersect(list[j]->area);
+                    if (both.w < kMinGapPixels || both.h < kMinGapPixels)
+                        continue;
+                    if (pairs++ == 0) {
+                        first[0] = list[i];
+                        first[1] = list[j];
+                    }
+                }
+            if (pairs > 0)
+                found.push_back({Kind::TilesOverlap, first[0]->owner,
+                                 Quoted(*first[1]) + " at " + BoxText(first[1]->area) + " over " + Quoted(*first[0]) +
+                                     " at " + BoxText(first[0]->area) +
+                                     (pairs > 1 ? " and " + std::to_string(pairs - 1) + " more pairs" : std::string())});
+        }
+    }
+    // Hot and cold numbers against the history they are counted over.
+    if (snapshot.hotCold.shown) {
+        const Snapshot::HotCold& hc = snapshot.hotCold;
+        const auto count = [&hc](int number) {
+            const auto it = hc.counts.find(number);
+            return it == hc.counts.end() ? 0 : it->second;
+        };
+        const auto times = [](int n) { return n == 1 ? std::string("once") : std::to_string(n) + " times"; };
+        int least = -1, most = -1;
+        for (const auto& [number, n] : hc.counts) {
+            least = least < 0 ? n : std::min(least, n);
+            most = std::max(most, n);
+        }
+        bool told = false;
+        for (int c : hc.cold) {
+            for (int h : hc.hot)
+                if (count(c) > count(h)) {
+                    found.push_back({Kind::HotColdWrong, "COLD",
+                                     "the cold numbers show " + std::to_string(c) + " (came " + times(count(c)) +
+                                         ") while the hot numbers show " + std::to_string(h) + " (came " +
+                                         times(count(h)) + ")"});
+                    told = true;
+                    break;
+                }
+            if (told)
+                break;
+        }
+        std::vector<int> hot = hc.hot, cold = hc.cold;
+        std::sort(hot.begin(), hot.end());
+        std::sort(cold.begin(), cold.end());
+        if (!told && most > least && hot == cold)
+            found.push_back({Kind::HotColdWrong, "HOT",
+                             hot.empty() ? std::string("neither hot nor cold numbers are shown")
+                                         : "the hot and the cold numbers show the same " + std::to_string(hot.size()) +
+                                               " numbers while the history's counts run from " +
+                                               std::to_string(least) + " to " + std::to_string(most)});
     }
     if (frame.pixels.empty())
         return found;

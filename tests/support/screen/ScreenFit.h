@@ -19,6 +19,7 @@
 // attendant panel). Only the widgets of the layer are checked; everything drawn still counts as
 // what may cover or lie behind them.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,15 @@ struct Snapshot {
     // The betting board a player must still see while this screen shows (a notice during betting;
     // empty: nothing to keep in sight).
     Box board;
+    // A statistics window's hot and cold numbers as it shows them, and how often each number of the
+    // wheel came in the results the station counts them over (the database's: every number, 0 for
+    // one that never came). Not shown: the screen has no such window.
+    struct HotCold {
+        bool shown = false;
+        std::vector<int> hot;
+        std::vector<int> cold;
+        std::map<int, int> counts;
+    } hotCold;
 };
 
 // The frame's pixels, 0xRRGGBB, row by row.
@@ -110,6 +120,12 @@ enum class Kind {
     BoardHidden,      // a box of the layer under check over most of the board the player bets on
     TextOnBorder,     // a text whose letters reach the border of the box it stands in (a message box,
                       // a panel: the nearest container that paints its whole box)
+    TilesOverlap,     // number tiles of one widget (a statistics window's history, hot or cold
+                      // numbers) drawn over each other
+    HotColdWrong,     // hot and cold numbers that the history contradicts: a cold number that came
+                      // more often than a hot one, or both rows alike while the counts differ
+    NotShown,         // a screen a person opens that did not come up (told by the visit, not by a
+                      // snapshot)
 };
 const char* KindName(Kind kind);
 

@@ -6,6 +6,7 @@
 #include "app/TSystemGUI.h"
 #include "db/TDBManager.h"
 #include "db/fb/IBPP.h"
+#include "fwk/base/Utf8.h"
 #include "fwk/app/TAppModule.h"
 #include "game/bets/TBets.h"
 #include "game/client/TRaravizeClient.h"
@@ -19,8 +20,13 @@
 #include "gui/gcn/TGui.h"
 #include "jackpot/TJackpotClient.h"
 #include "gui/comp/TStyleContainer.h"
+#include "menu/config/TPlayBoardConfig.h"
+#include "menu/config/TStakeSetup.h"
 #include "menu/hostkeys/TKeyProgramm.h"
 #include "menu/hostkeys/TKeyProperties.h"
+#include "menu/jackpot/TJackpotConfigPanel.h"
+#include "menu/jackpot/TJackpotSetup.h"
+#include "menu/keyboard/TKeyboard.h"
 #include "menu/logs/TLogBase.h"
 #include "menu/logs/TTotalsAllLog.h"
 #include "menu/machine/TCoinsConfig.h"
@@ -29,14 +35,22 @@
 #include "menu/money/TCreditPanel.h"
 #include "menu/money/THoperControl.h"
 #include "menu/money/THopperRetryPanel.h"
+#include "menu/money/TPayoutEnd.h"
 #include "menu/money/TPayoutPanel.h"
 #include "menu/shell/TPanelMenu.h"
 #include "menu/shell/TPowerMenuPanel.h"
 #include "menu/StationMenuLayer.h"
 #include "menu/machine/TCylinderControl.h"
+#include "menu/overlays/HelpTables.h"
+#include "menu/overlays/THelpSystem2.h"
 #include "menu/stations/TOtherStationsPanel.h"
 #include "screen/board/BoardGeometry.h"
+#include "sas/protocol/SASTicketCodes.h"
 #include "screen/panel/TBottomPanel.h"
+#include "screen/panel/TStatisticsFrame.h"
+#include "screen/panels/TJackpotHistoryPanel.h"
+#include "screen/panels/TLastGamesPanel.h"
+#include "screen/widgets/TStyleNumberBlock.h"
 #include "screen/panels/LastGamesViewerAdapter.h"
 #include "screen/widgets/StatisticsBarWidget.h"
 #include "menu/shell/TSetupPanel.h"
@@ -60,6 +74,7 @@
 #include <SDL_ttf.h>
 #include <png.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -111,8 +126,8 @@ void Setting(const std::string& client, const std::string& name, const std::stri
 // The demo's installation as scripts/run.sh seeds it: the wheel, the currency, three denominations
 // offered when the credit comes, two jackpot levels (the first a lucky-number one; here its lucky
 // number is also shown while bets are open),
-// the player's cash-out at once, the attendant's pay-in; the mouse as the touch screen with the
-// identity calibration of the layout's size; no screen saver.
+// the player's cash-out through the payout panel (CASH OUT opens it), the attendant's pay-in; the
+// mouse as the touch screen with the identity calibration of the layout's size; no screen saver.
 void SeedInstallation(const LayoutScreen& layout)
 {
     const char* global[][2] = {
@@ -132,7 +147,7 @@ void SeedInstallation(const LayoutScreen& layout)
         // with its lucky level, the idle one without (the installation's default shows it at close).
         {"J_LEVEL1_LUCKY_WHILE_BETS_OPEN", "1"},
         {"J_LEVEL2_MODE", "0"},
-        {"PAYOUT_BUTTON_DISABLED", "2"},
+        {"PAYOUT_BUTTON_DISABLED", "0"},
         {"ALLOW_PAYIN_BY_ATTENDANT", "1"},
     };
     for (const auto& row : global)
@@ -151,10 +166,13 @@ void SeedInstallation(const LayoutScreen& layout)
                            "INSTANCE_MAC_ADDRESS, INSTANCE_PHYSICAL_IP, INSTANCE_LISTEN_PORT, INSTANCE_SSH_PORT, "
                            "INSTANCE_SUPPORTED_FEATURES) VALUES ('BACKOFFICE_1', 'BACKOFFICE', 1, 'ONLINE', '02:00:00:00:00:b0', "
                            "'127.0.0.1', -1, -1, 'BACKOFFICE;') MATCHING (INSTANCE_ID)");
-    // The wheel's history: the number bars and statistics show a played wheel.
+    // The wheel's history: the number bars and statistics show a played wheel, every number of the
+    // wheel once but five that never came, then 9 four times, 22 three and 31 twice: the hot numbers
+    // and the cold ones (a statistics window's) cannot be told alike.
     IBPP::Database connection = stationtest::TestDatabase::Get().Connect();
     stationtest::SeedResults(connection, {32, 15, 19, 4, 21, 2, 25, 17, 34, 6,  27, 13, 36, 11, 30, 8,
-                                          23, 10, 5,  24, 16, 0, 33, 1,  20, 14, 31, 9,  22, 18, 29, 7},
+                                          23, 10, 5,  24, 16, 0, 33, 1,  20, 14, 31, 9,  22, 18, 29, 7,
+                                          9,  22, 31, 9,  22, 9},
                              1000, "WHEEL_1");
     connection->Disconnect();
 }
@@ -189,6 +207,29 @@ bool ShownInAll(const gcn::Widget* widget)
         if (!w->isVisible())
             return false;
     return true;
+}
+
+bool InsideAny(const gcn::Widget* widget, const std::vector<const gcn::Widget*>& layers)
+{
+    for (const gcn::Widget* w = widget; w != nullptr; w = w->getParent())
+        if (std::find(layers.begin(), layers.end(), w) != layers.end())
+            return true;
+    return false;
+}
+
+// A message box of the tree shows, other than the layers' own (draw thread): a notice a moment ago's
+// step brought up ("Please wait..." while a panel reads its rows), gone again a moment later.
+bool BoxShown(gcn::Widget* widget, const std::vector<const gcn::Widget*>& layers)
+{
+    if (!widget->isVisible())
+        return false;
+    if (dynamic_cast<TMessageBox*>(widget) != nullptr)
+        return !InsideAny(widget, layers);
+    if (auto* container = dynamic_cast<gcn::BasicContainer*>(widget))
+        for (gcn::Widget* child : ChildrenOf::Get(container))
+            if (BoxShown(child, layers))
+                return true;
+    return false;
 }
 
 // The widget is on the screen as a person sees it (draw thread): shown with its parents and every
@@ -366,6 +407,8 @@ public:
             return error;
         if (std::string error = Round(); !error.empty())
             return error;
+        if (std::string error = Player(); !error.empty())
+            return error;
         if (std::string error = Locked(); !error.empty())
             return error;
         if (std::string error = Message(); !error.empty())
@@ -377,19 +420,23 @@ public:
 
 private:
     // Hands out the screen as the next frame draws it, once every fade is over and (unless the screen
-    // is about it) the message box a moment ago's event brought up is gone again.
+    // is about it) every message box a moment ago's step brought up is gone again.
     // With boardInSight the screen is a notice while bets are taken: the board must stay in sight.
+    // fill adds what the visit knows of the screen (a statistics window's history) before it is
+    // handed out.
     std::string Screen(const std::string& name, std::vector<const gcn::Widget*> layers, bool withMessage = false,
-                       bool boardInSight = false)
+                       bool boardInSight = false, const std::function<void(Shot&)>& fill = nullptr)
     {
         gcn::Widget* top = mApp.gui->GetTopContainer();
-        gcn::Widget* box = mApp.gui->GetMessageBox();
-        bool settled = false;
-        for (int i = 0; i < 300 && !settled; ++i) {
-            OnDrawThread(mApp, [&] { settled = Settled(top) && (withMessage || box == nullptr || !box->isVisible()); });
-            if (!settled)
-                SleepMs(50);
-        }
+        // The bound follows the machine's load: a fade on a busy machine takes longer, and a screen
+        // taken mid-fade shows widgets over each other that a person never sees so.
+        WaitUntil(
+            [&] {
+                bool settled = false;
+                OnDrawThread(mApp, [&] { settled = Settled(top) && (withMessage || !BoxShown(top, layers)); });
+                return settled;
+            },
+            15000);
         SleepMs(400);   // the widgets' own steps (meters, captions) after the fades
         Shot shot;
         shot.name = name;
@@ -400,8 +447,20 @@ private:
             shot.snapshot.faces = ArtworkFaces();
         if (boardInSight)
             shot.snapshot.board = screenfit::Box{gBoardLeft, gBoardTop, gBoardWidth, gBoardHeight};
+        if (fill)
+            fill(shot);
         mTake(shot);
         return "";
+    }
+
+    // A screen a person opens that did not come up: handed out by its name with what happened, so
+    // that the fit test names it, and the visit goes on.
+    void NotShown(const std::string& name, const std::string& what)
+    {
+        Shot shot;
+        shot.name = name;
+        shot.findings.push_back({screenfit::Kind::NotShown, name, what});
+        mTake(shot);
     }
 
     // The button faces the layout's artwork paints on its board view without a caption of its own.
@@ -573,6 +632,10 @@ private:
     std::string Round()
     {
         mMaster.Control("pause");
+        // The lucky number of the visit's rounds is one no bet of the visit lies on: no jackpot is won
+        // (its show would cover the screen for half a minute in a round chance picks), so every run
+        // meets the same screens.
+        mMaster.Control("set_lucky", "[1, 36, 40]");
         // The board takes no chip in the round the denomination was chosen in: a round on.
         if (!NextBetting())
             return "the next round's betting never opened: " + mMaster.Control("status");
@@ -584,6 +647,14 @@ private:
             return "the master never showed the winning number: " + mMaster.Control("status");
         if (!WaitUntil([&] { return mClient->GetLastWin() > 0; }, 30000))
             return "the round's win never came";
+        // The box that tells the player what the round paid, held up for its picture.
+        if (TMessageBox* box = mApp.gui->GetMessageBox(); box != nullptr && HoldBox(box, "", 10000)) {
+            std::string error = Screen("message/win", {box}, true);
+            OnDrawThread(mApp, [&] { box->HideMessage(); });
+            if (!error.empty())
+                return error;
+            Hidden(box);
+        }
         SleepMs(3000);   // the win shown, the meters counted
         if (!NextBetting())
             return "betting never opened after the won round: " + mMaster.Control("status");
@@ -626,6 +697,456 @@ private:
             },
             ms);
         return over;
+    }
+
+    // ---- the player's own screens ----------------------------------------------------------------
+
+    TPanelBase* BottomPanel()
+    {
+        station::IPlayerBottomPanel* panel = mApp.gui->GetBottomPanel();
+        return panel != nullptr ? dynamic_cast<TPanelBase*>(panel->GetPanelWidget()) : nullptr;
+    }
+
+    // A button of the widget tree under the widget that a press with the id reaches, shown with its
+    // parents (null: the screen offers none).
+    static TStyleButton2* OfferedButton(gcn::Widget* widget, const std::string& id)
+    {
+        if (widget == nullptr || !widget->isVisible())
+            return nullptr;
+        if (auto* button = dynamic_cast<TStyleButton2*>(widget); button != nullptr && button->GetOwnActionId() == id)
+            return button;
+        if (auto* container = dynamic_cast<gcn::BasicContainer*>(widget))
+            for (gcn::Widget* child : ChildrenOf::Get(container))
+                if (TStyleButton2* found = OfferedButton(child, id))
+                    return found;
+        return nullptr;
+    }
+
+    bool Offers(TPanelBase* bottom, const std::string& id)
+    {
+        bool offered = false;
+        OnDrawThread(mApp, [&] { offered = OfferedButton(bottom, id) != nullptr; });
+        return offered;
+    }
+
+    // Waits (at most ms) until the box shows a line holding the text (any line: ""), then keeps it up
+    // for the picture.
+    bool HoldBox(TMessageBox* box, const std::string& text, int ms = 15000)
+    {
+        bool shown = false;
+        WaitUntil(
+            [&] {
+                OnDrawThread(mApp, [&] {
+                    for (int row = 0; row < 5 && !shown; ++row)
+                        shown = MyUtils::ToUpper(box->GetCellText(0, row)).find(MyUtils::ToUpper(text)) !=
+                                std::string::npos;
+                    shown = shown && box->isVisible();
+                    if (shown)
+                        box->ShowFor(60000);
+                });
+                return shown;
+            },
+            ms);
+        return shown;
+    }
+
+    // What the player reaches from the board while bets are taken: the statistics window, the help
+    // pages, the last game, the jackpot history, the cash-out with its payout boxes, the round's
+    // notices and the player's own lock.
+    std::string Player()
+    {
+        TPanelBase* bottom = BottomPanel();
+        if (bottom == nullptr)
+            return "the layout has no player panel";
+        Statistics(bottom);
+        Help(bottom);
+        LastGame(bottom);
+        JackpotHistory(bottom);
+        if (std::string error = CashOut(bottom); !error.empty())
+            return error;
+        if (std::string error = Notices(); !error.empty())
+            return error;
+        return PlayerLock(bottom);
+    }
+
+    // The statistics window, as its button opens it, with its hot and cold numbers and how often
+    // each number came in the results the station counts them over.
+    void Statistics(TPanelBase* bottom)
+    {
+        auto* frame = dynamic_cast<TStatisticsFrame*>(mApp.gui->GetBottomPanel()->GetStatisticsFrame());
+        if (frame == nullptr)
+            return;
+        Press(bottom, "btnStatistics");
+        if (!Shown(frame)) {
+            NotShown("statistics", "btnStatistics opened no statistics window");
+            return;
+        }
+        const auto fill = [&](Shot& shot) {
+            screenfit::Snapshot::HotCold& hc = shot.snapshot.hotCold;
+            OnDrawThread(mApp, [&] {
+                const auto numbers = [](TStyleNumberBlock* block, std::vector<int>& into) {
+                    if (block == nullptr)
+                        return false;
+                    for (int place = 0; place < std::min(block->mCount, TStyleNumberBlock::kPlaces); ++place)
+                        if (const int number = block->GetEntry(place).number; number >= 0)
+                            into.push_back(number);
+                    return true;
+                };
+                const bool hot = numbers(frame->GetHotBlock(), hc.hot);
+                const bool cold = numbers(frame->GetColdBlock(), hc.cold);
+                hc.shown = hot || cold;
+            });
+            if (hc.shown)
+                hc.counts = WheelCounts(TStatisticsFrame::kHistoryCount);
+        };
+        if (std::string error = Screen("statistics", {frame}, false, false, fill); !error.empty())
+            NotShown("statistics", error);
+        OnDrawThread(mApp, [&] { frame->Hide(); });
+        Hidden(frame);
+    }
+
+    // How often each number of the wheel came in its last results (0 for one that never came), as
+    // the database holds them.
+    std::map<int, int> WheelCounts(int results)
+    {
+        std::map<int, int> counts;
+        for (int n = 0; n <= (mBets->IsDoubleZero() ? 37 : 36); ++n)
+            counts[n] = 0;
+        IBPP::Database connection = stationtest::TestDatabase::Get().Connect();
+        IBPP::Transaction tr = IBPP::TransactionFactory(connection, IBPP::amRead);
+        tr->Start();
+        IBPP::Statement st = IBPP::StatementFactory(connection, tr);
+        st->Execute("SELECT RES_WIN_NUM, COUNT(RES_WIN_NUM) FROM C_WIN_NUM_HIST2(" + std::to_string(results) +
+                    ", 'WHEEL_1') GROUP BY RES_WIN_NUM");
+        while (st->Fetch()) {
+            int32_t number = 0, count = 0;
+            st->Get(1, number);
+            st->Get(2, count);
+            counts[number] = count;
+        }
+        st.clear();
+        tr->Commit();
+        connection->Disconnect();
+        return counts;
+    }
+
+    // The help, as HELP opens it: each page, turned as the player turns it, then closed. Its pages
+    // cover the player's screen: what is judged is the page, and the spots of the page that turn
+    // and close it, which a person must see.
+    void Help(TPanelBase* bottom)
+    {
+        auto* help = dynamic_cast<THelpSystem2*>(mApp.FindModule("Help1"));
+        if (help == nullptr)
+            return;
+        // Pages made for the screen open with their fade; without one the opening closes at once,
+        // which a short wait sees.
+        int pages = 0;
+        OnDrawThread(mApp, [&] { pages = help->GetPageCount(); });
+        Press(bottom, "btnHelp");
+        bool open = false;
+        WaitUntil(
+            [&] {
+                OnDrawThread(mApp, [&] {
+                    open = help->IsShown() && !help->IsFadingIn() && help->GetPageCount() > 0;
+                    pages = help->GetPageCount();
+                });
+                return open;
+            },
+            pages > 0 ? 10000 : 3000);
+        if (!open) {
+            NotShown("help", "HELP showed no page (" + std::to_string(pages) + " pages for the screen)");
+            OnDrawThread(mApp, [&] { help->HideHelp(); });
+            return;
+        }
+        int variant = 0;
+        for (const station::FlavourDefaults& row : station::FlavourTable())
+            if (mLayout.key == row.key)
+                variant = row.variant;
+        for (int page = 0; page < pages; ++page) {
+            const auto fill = [&](Shot& shot) { JudgeHelpPage(shot, help, variant); };
+            const std::string name = "help/page-" + std::to_string(page + 1);
+            if (std::string error = Screen(name, {}, false, false, fill); !error.empty())
+                NotShown(name, error);
+            if (page + 1 < pages) {
+                OnDrawThread(mApp, [&] { help->NextPage(); });
+                bool turned = false;
+                WaitUntil(
+                    [&] {
+                        OnDrawThread(mApp, [&] { turned = !help->IsAnimating(); });
+                        return turned;
+                    },
+                    10000);
+            }
+        }
+        OnDrawThread(mApp, [&] { help->CloseHelp(); });
+        WaitUntil(
+            [&] {
+                bool closed = false;
+                OnDrawThread(mApp, [&] { closed = !help->IsShown(); });
+                return closed;
+            },
+            10000);
+    }
+
+    // A help page over the player's screen: the widgets under it are not the page's; the page is a
+    // box of its own and each spot that turns or closes it a control a person must see (a spot
+    // that looks like the page around it is none a person finds).
+    void JudgeHelpPage(Shot& shot, THelpSystem2* help, int variant)
+    {
+        for (screenfit::Widget& w : shot.snapshot.widgets)
+            w.checked = false;
+        for (screenfit::Text& t : shot.snapshot.texts)
+            t.checked = false;
+        SDL_Rect page{};
+        OnDrawThread(mApp, [&] { page = help->GetRect(); });
+        screenfit::Widget whole;
+        whole.name = "Help1";
+        whole.path = "/help";
+        whole.rect = screenfit::Box{page.x, page.y, page.w, page.h};
+        whole.parentArea = screenfit::Box{0, 0, mLayout.width, mLayout.height};
+        whole.parent = "the screen";
+        whole.order = static_cast<int>(shot.snapshot.widgets.size()) + 1;
+        shot.snapshot.widgets.push_back(whole);
+        struct Spot {
+            help::Action action;
+            const char* name;
+            int left = -1, top = -1, right = -1, bottom = -1;
+        } spots[] = {{help::Action::CLOSE, "the help's close spot"},
+                     {help::Action::NEXT, "the help's next-page spot"},
+                     {help::Action::PREVIOUS, "the help's previous-page spot"},
+                     {help::Action::FIRST, "the help's first-page spot"}};
+        constexpr int kStep = 2;
+        for (int y = 0; y < mLayout.height; y += kStep)
+            for (int x = 0; x < mLayout.width; x += kStep) {
+                const help::Action action = help::ReleaseAction(variant, x, y);
+                for (Spot& spot : spots)
+                    if (spot.action == action) {
+                        spot.left = spot.left < 0 ? x : std::min(spot.left, x);
+                        spot.top = spot.top < 0 ? y : spot.top;
+                        spot.right = std::max(spot.right, x + kStep);
+                        spot.bottom = y + kStep;
+                    }
+            }
+        for (const Spot& spot : spots) {
+            if (spot.left < 0) {
+                if (spot.action == help::Action::CLOSE)
+                    shot.findings.push_back({screenfit::Kind::NotShown, "Help1", "no spot of the page closes the help"});
+                continue;
+            }
+            screenfit::Widget control = whole;
+            control.name = std::string("Help1/") + spot.name;
+            control.path = "/help/" + std::to_string(static_cast<int>(spot.action));
+            control.rect = screenfit::Box{spot.left, spot.top, spot.right - spot.left, spot.bottom - spot.top};
+            control.parentArea = whole.rect;
+            control.parent = "Help1";
+            control.control = true;
+            control.active = true;
+            control.reached = true;
+            control.receiver = control.name;
+            control.order = whole.order + 1;
+            shot.snapshot.widgets.push_back(control);
+        }
+    }
+
+    // The last game's picture, as the player's LAST GAME button opens it.
+    void LastGame(TPanelBase* bottom)
+    {
+        auto* base = dynamic_cast<TBottomPanel*>(bottom);
+        TLastGamesPanel* viewer = base != nullptr ? base->GetLastGamesPanel() : nullptr;
+        if (viewer == nullptr || !Offers(bottom, "btnLastGame"))
+            return;
+        Press(bottom, "btnLastGame");
+        if (!Shown(viewer)) {
+            NotShown("last-game", "LAST GAME opened no viewer");
+            return;
+        }
+        // The round's picture is read after the viewer opens.
+        WaitUntil(
+            [&] {
+                bool picture = false;
+                OnDrawThread(mApp, [&] { picture = viewer->HasPicture(); });
+                return picture;
+            },
+            10000);
+        if (std::string error = Screen("last-game", {viewer}); !error.empty())
+            NotShown("last-game", error);
+        Press(viewer, "btnClear");
+        if (!Hidden(viewer))
+            OnDrawThread(mApp, [&] { viewer->Hide(); });
+        Hidden(viewer);
+    }
+
+    // The jackpot history, as a touch on the pots opens it.
+    void JackpotHistory(TPanelBase* bottom)
+    {
+        auto* base = dynamic_cast<TBottomPanel*>(bottom);
+        TJackpotHistoryPanel* history = base != nullptr ? base->GetJackpotHistoryPanel() : nullptr;
+        if (history == nullptr || !Offers(bottom, "btnJackpotHistory"))
+            return;
+        // A first touch brings pots that still roll to their value; the history opens on the next. It
+        // closes by itself 16 s after it opened: a picture a busy machine did not take in that time is
+        // taken from the history opened again.
+        std::string error;
+        for (int opening = 0; opening < 2; ++opening) {
+            for (int press = 0; press < 3 && !history->isVisible(); ++press) {
+                Press(bottom, "btnJackpotHistory");
+                Shown(history, 3000);
+            }
+            if (!Shown(history, 1000)) {
+                NotShown("jackpot-history", "a touch on the pots opened no jackpot history");
+                return;
+            }
+            error = Screen("jackpot-history", {history});
+            if (error.empty() || history->isVisible())
+                break;
+        }
+        if (!error.empty())
+            NotShown("jackpot-history", error);
+        Press(history, "btnClose");
+        if (!Hidden(history))
+            OnDrawThread(mApp, [&] { history->Hide(); });
+        Hidden(history);
+    }
+
+    // CASH OUT (the bets cleared first): the payout panel the player confirms the cash-out in (left
+    // with Cancel: the credit stays), then the boxes a cash-out shows while the hoppers pay (paying, and run empty) and
+    // when the ticket printer cannot print (refused, and a ticket owed), held up for the picture
+    // (this station has no hoppers or printer to pay with).
+    std::string CashOut(TPanelBase* bottom)
+    {
+        TPayoutPanel* payout = nullptr;
+        for (gcn::Widget* w : mApp.gui->GetBottomPanel()->GetTouchTakingPanels())
+            if (auto* panel = dynamic_cast<TPayoutPanel*>(w); panel != nullptr && payout == nullptr)
+                payout = panel;
+        if (payout == nullptr) {
+            NotShown("payout", "the layout has no payout panel for CASH OUT");
+        } else {
+            // The player's bets taken off the table first: a cash-out leaves none behind.
+            Press(bottom, "btnClear");
+            Press(bottom, "btnPay");
+            if (!Shown(payout)) {
+                NotShown("payout", "CASH OUT opened no payout panel");
+            } else {
+                if (std::string error = Screen("payout", {payout}); !error.empty())
+                    NotShown("payout", error);
+                Press(payout, "btnClear");
+                if (!Hidden(payout))
+                    OnDrawThread(mApp, [&] { payout->Hide(); });
+                if (!Hidden(payout))
+                    return "the payout panel stayed after Cancel";
+            }
+        }
+        TMessageBox* status = mApp.gui->GetStatusBox();
+        if (status != nullptr) {
+            const struct {
+                const char* name;
+                bool stalled;
+            } boxes[] = {{"payout/hoppers", false}, {"payout-empty", true}};
+            for (const auto& b : boxes) {
+                OnDrawThread(mApp, [&] { mApp.gui->ShowPayoutLines(b.stalled, 12550, 10050, 2500, 60000); });
+                if (!Shown(status))
+                    return std::string("the payout box did not show for ") + b.name;
+                std::string error = Screen(b.name, {status});
+                OnDrawThread(mApp, [&] { status->HideMessage(); });
+                if (!error.empty())
+                    return error;
+                if (!Hidden(status))
+                    return "the payout box stayed";
+            }
+        }
+        return "";
+    }
+
+    // The notices a round and a cash-out bring up, each through the action the station posts for
+    // it, held up for the picture while bets are taken (the board kept in sight): the system's
+    // message box, its pop-up box by the last touch, and the player panel's own box.
+    std::string Notices()
+    {
+        TMessageBox* message = mApp.gui->GetMessageBox();
+        TMessageBox* popup = mApp.gui->GetPopupBox();
+        auto* base = dynamic_cast<TBottomPanel*>(BottomPanel());
+        TMessageBox* own = base != nullptr ? base->GetMessageBox() : nullptr;
+        const struct {
+            const char* name;
+            const char* action;
+            int64_t value;
+            TMessageBox* box;
+            const char* shows;   // a text of its lines
+        } notices[] = {
+            // The system's box with its longest notices (one of a line is "message" and the
+            // stake's notice), the pop-up (its texts are of a line), the panel's box of three lines
+            // and of one.
+            {"message/bets-given-back", "ClientBetsGivenBack", 250, message, "given back"},
+            {"message/cash-out-refused", "CashOutRefused", 1, message, "CASH OUT"},
+            {"message/ticket-owed", "TicketOwed", sasticket::OwedNotice(2500, 1), message, "owed"},
+            {"popup/too-late", "ClientBetsTooLate", 0, popup, "CLOSED"},
+            {"popup/not-enough-credit", "ClientNotEnoughCreditNoneGiven", 0, popup, "credit"},
+            {"panel/stake-changed", "OnStakeChangeShowMessage", 0, own, "Stake"},
+            {"panel/calling-attendant", "ServiceMessage", 0, own, "attendant"},
+        };
+        for (const auto& n : notices) {
+            if (n.box == nullptr)
+                continue;
+            if (!mClient->CanPlaceBets())
+                return std::string("betting was not open for ") + n.name;
+            mApp.PostAction(n.action, reinterpret_cast<void*>(static_cast<intptr_t>(n.value)), wsfwk_sdl2::AHT_ANY);
+            if (!HoldBox(n.box, n.shows)) {
+                NotShown(n.name, std::string(n.action) + " brought up no box with \"" + n.shows + "\"");
+                continue;
+            }
+            std::string error = Screen(n.name, {n.box}, true, true);
+            OnDrawThread(mApp, [&] { n.box->HideMessage(); });
+            if (!error.empty())
+                return error;
+            if (!Hidden(n.box))
+                return std::string("the box of ") + n.name + " stayed";
+        }
+        return "";
+    }
+
+    // The player's own lock: LOCK once ("Press lock again to lock..."), again (the station locked
+    // by the player, its lock's message and overlay), then unlocked by the back office's command (an
+    // attendant's file command lifts only the general lock).
+    std::string PlayerLock(TPanelBase* bottom)
+    {
+        auto* base = dynamic_cast<TBottomPanel*>(bottom);
+        TMessageBox* own = base != nullptr ? base->GetMessageBox() : nullptr;
+        Press(bottom, "btnLock");
+        if (own == nullptr || !HoldBox(own, "again", 5000)) {
+            NotShown("lock/press-again", "LOCK told nothing of a second press");
+        } else {
+            std::string error = Screen("lock/press-again", {own}, true, true);
+            if (!error.empty())
+                return error;
+        }
+        // The second press locks within 4 s of the first; a picture a busy machine took longer over
+        // let that time run out, and the player presses twice again.
+        bool pending = false;
+        OnDrawThread(mApp, [&] { pending = base != nullptr && base->IsLockPending(); });
+        if (!pending)
+            Press(bottom, "btnLock");
+        Press(bottom, "btnLock");
+        const bool locked = WaitUntil([&] { return mClient->GetLocks().IsLocked(TAnyGameClient::LOCK_USER); }, 10000);
+        if (own != nullptr)
+            OnDrawThread(mApp, [&] { own->HideMessage(); });
+        if (!locked) {
+            NotShown("lock/player", "LOCK pressed twice did not lock the station");
+            return "";
+        }
+        gcn::Widget* overlay = mApp.gui->GetBottomPanel()->GetClientLockOverlay();
+        TMessageBox* box = mApp.gui->GetMessageBox();
+        SleepMs(1000);   // the lock's message in its box
+        std::vector<const gcn::Widget*> layers = {box};
+        if (overlay != nullptr && Shown(overlay, 5000))
+            layers.push_back(overlay);
+        std::string error = Screen("lock/player", layers, true);
+        ExecuteOnOwnConnection("INSERT INTO COMMAND_QUEUE (CMD_FROM, CMD_FOR, CMD_NAME) VALUES ('BACKOFFICE_1', 'GLOBAL', "
+                               "'UNLOCK')");
+        if (!WaitUntil([&] { return !mClient->GetLocks().IsLocked(TAnyGameClient::LOCK_USER); }, 30000))
+            return "the station stayed locked by the player after the back office's UNLOCK";
+        if (box != nullptr)
+            Hidden(box, 15000);
+        return error;
     }
 
     // The attendant's lock, through the file command an attendant leaves.
@@ -673,27 +1194,7 @@ private:
         OnDrawThread(mApp, [&] { box->HideMessage(); });
         if (!error.empty() || !Hidden(box))
             return error.empty() ? "the message box stayed" : error;
-        if (std::string error = StakeRaised(box); !error.empty())
-            return error;
-        return PayoutEmpty();
-    }
-
-    // The payout box after a cash-out the hoppers could not pay whole (they ran empty): its title
-    // and the amounts to pay, still to pay and already paid, as the station fills them from its
-    // money devices, held up for the picture (this station has no hoppers to run empty).
-    std::string PayoutEmpty()
-    {
-        TMessageBox* box = mApp.gui->GetStatusBox();
-        if (box == nullptr)
-            return "";
-        OnDrawThread(mApp, [&] { mApp.gui->ShowPayoutLines(true, 12550, 10050, 2500, 60000); });
-        if (!Shown(box))
-            return "the payout box did not show";
-        std::string error = Screen("payout-empty", {box});
-        OnDrawThread(mApp, [&] { box->HideMessage(); });
-        if (!error.empty() || !Hidden(box))
-            return error.empty() ? "the payout box stayed" : error;
-        return "";
+        return StakeRaised(box);
     }
 
     // A bet raised to its minimum while bets are taken, with the amount (3 credits): the notice as
@@ -941,18 +1442,49 @@ private:
             return "the station overview never showed the station's devices";
         if (std::string error = Screen("menu/platforms", {platforms}); !error.empty())
             return error;
+        // The overview's own notice box with its longest notice (a command asked for no station),
+        // held up for the picture.
+        if (TMessageBox* notice = platforms->GetMessageBox()) {
+            OnDrawThread(mApp, [&] {
+                platforms->ShowMessage("Error:", "Please select Station with upper buttons.", "Command NOT executed.",
+                                       60000);
+            });
+            std::string error = Shown(notice) ? Screen("menu/platforms/notice", {notice}, true)
+                                              : std::string("the station overview's notice did not show");
+            OnDrawThread(mApp, [&] { platforms->HideMessage(true); });
+            if (!error.empty())
+                return error;
+        }
+        // Every LOGS entry that opens a viewer (the entries without one, and those the rights leave
+        // out, show no button or nothing).
         const struct {
             const char* name;
             const char* id;
             TOtherStationsPanel::LogEntry entry;
         } logs[] = {
             {"menu/platforms/general", "btn1", TOtherStationsPanel::kGeneral},
+            {"menu/platforms/params", "btn4", TOtherStationsPanel::kParams},
             {"menu/platforms/games", "btn7", TOtherStationsPanel::kGames},
+            {"menu/platforms/bill-ticket", "btn10", TOtherStationsPanel::kBillTicket},
+            {"menu/platforms/attendant", "btn13", TOtherStationsPanel::kAttendant},
+            {"menu/platforms/sas", "btn16", TOtherStationsPanel::kSas},
+            {"menu/platforms/credits", "btn19", TOtherStationsPanel::kCredits},
             {"menu/platforms/money", "btn22", TOtherStationsPanel::kMoney},
             {"menu/platforms/day-totals", "btn25", TOtherStationsPanel::kDayTotals},
+            {"menu/platforms/month-totals", "btn31", TOtherStationsPanel::kMonthTotals},
+            {"menu/platforms/jackpots", "btn28", TOtherStationsPanel::kJackpots},
+            {"menu/platforms/fg-history", "btn26", TOtherStationsPanel::kFgHistory},
+            {"menu/platforms/ext-storage", "btn29", TOtherStationsPanel::kExtStorage},
         };
         for (const auto& log : logs) {
             TLogBase* viewer = platforms->GetViewer(log.entry);
+            bool offered = false;
+            OnDrawThread(mApp, [&] {
+                TStyleButton2* button = platforms->GetLogButton(log.entry);
+                offered = viewer != nullptr && button != nullptr && ShownInAll(button);
+            });
+            if (!offered)
+                continue;
             uint64_t before = 0;
             OnDrawThread(mApp, [&] { before = viewer->GetRefreshesSettled(); });
             Press(platforms, log.id);
@@ -1053,6 +1585,10 @@ private:
         for (const First& f : firsts)
             if (std::string error = PanelScreen(f.name, menu, f.id, f.panel); !error.empty())
                 return error;
+        if (std::string error = TotalsLog(menu); !error.empty())
+            return error;
+        if (std::string error = Keyboard(menu); !error.empty())
+            return error;
         if (std::string error = Platforms(menu); !error.empty())
             return error;
         // The hopper control: its button is offered only with hoppers in the cabinet, which this
@@ -1091,6 +1627,8 @@ private:
         }
         if (std::string error = CoinsSetup(setup); !error.empty())
             return error;
+        if (std::string error = SetupSubPages(setup); !error.empty())
+            return error;
         if (std::string error = GameControlLocked(setup); !error.empty())
             return error;
         if (std::string error = KeyRights(*keys, setup); !error.empty())
@@ -1106,7 +1644,136 @@ private:
                 return error;
             HideAt(retry);
         }
+        // Last: the payout's confirmation, whose Cancel closes the whole menu.
+        return PayoutConfirmation(menu);
+    }
+
+    // The daily totals log the periodic counters open on their LOG button (after a moment's
+    // "Please wait...").
+    std::string TotalsLog(TPanelMenu* menu)
+    {
+        TCountersPanel* counters = menu->GetCountersPanel();
+        if (counters == nullptr)
+            return "";
+        Press(menu, "btn2");
+        if (!Shown(counters))
+            return "the periodic counters did not open on btn2";
+        Press(counters, "btnHelp");
+        TTotalsAllLog* log = nullptr;
+        WaitUntil(
+            [&] {
+                OnDrawThread(mApp, [&] { log = counters->GetTotalsLog(); });
+                return log != nullptr && Shown(log, 100);
+            },
+            15000);
+        if (log == nullptr || !Shown(log, 100)) {
+            NotShown("menu/periodic/totals", "the periodic counters' LOG opened no totals log");
+            HideAt(counters);
+            return "";
+        }
+        // Its rows, read after it opens.
+        WaitUntil(
+            [&] {
+                uint64_t settled = 0;
+                OnDrawThread(mApp, [&] { settled = log->GetRefreshesSettled(); });
+                return settled > 0;
+            },
+            15000);
+        std::string error = Screen("menu/periodic/totals", {log});
+        HideAt(log);
+        HideAt(counters);
+        return error;
+    }
+
+    // The on-screen keyboard over the main menu, as its Keyboard button slides it in.
+    std::string Keyboard(TPanelMenu* menu)
+    {
+        auto* keyboard = dynamic_cast<TKeyboard*>(mApp.gui->GetOnScreenKeyboard());
+        if (keyboard == nullptr)
+            return "";
+        const auto state = [&] {
+            int now = TKeyboard::OTHER;
+            OnDrawThread(mApp, [&] { now = keyboard->GetSlideState(); });
+            return now;
+        };
+        Press(menu, "btnKeyboard");
+        if (!WaitUntil([&] { return state() == TKeyboard::SHOWN; }, 10000)) {
+            NotShown("menu/keyboard", "Keyboard slid no keyboard in");
+            return "";
+        }
+        std::string error = Screen("menu/keyboard", {keyboard});
+        Press(menu, "btnKeyboard");
+        if (!WaitUntil([&] { return state() == TKeyboard::HIDDEN; }, 10000))
+            return "the keyboard did not slide out on Keyboard";
+        return error;
+    }
+
+    // The setup pages a setup page opens: the first stake and the board limits of the playboard
+    // setup, the first jackpot level of the jackpot setup (each as its button would).
+    std::string SetupSubPages(TSetupPanel* setup)
+    {
+        auto* board = dynamic_cast<TPlayBoardConfig*>(setup->GetSetupPanel("btn1"));
+        auto* jackpot = dynamic_cast<TJackpotConfigPanel*>(setup->GetSetupPanel("btn19"));
+        const struct {
+            const char* name;
+            const char* id;
+            TPanelBase* page;
+            TPanelBase* sub;
+        } pages[] = {
+            {"setup/playboard/stake", "btn1", board, board != nullptr ? board->GetStakePanel(0) : nullptr},
+            {"setup/playboard/limits", "btn1", board, board != nullptr ? board->GetBoardLimitsPanel() : nullptr},
+            {"setup/jackpot/level", "btn19", jackpot, jackpot != nullptr ? jackpot->GetLevelPanel(0) : nullptr},
+        };
+        for (const auto& p : pages) {
+            if (p.page == nullptr || p.sub == nullptr)
+                continue;
+            Press(setup, p.id);
+            if (!Shown(p.page))
+                return std::string("the setup page of ") + p.name + " did not open";
+            OnDrawThread(mApp, [&] { p.sub->Show(); });
+            std::string error = Shown(p.sub) ? Screen(p.name, {p.sub}) : std::string("the page ") + p.name + " did not show";
+            HideAt(p.sub);
+            HideAt(p.page);
+            if (!error.empty())
+                return error;
+        }
         return "";
+    }
+
+    // The attendant's payout: an amount keyed, OK, and the confirmation it asks for, which closes
+    // the menu: its Cancel drops the booking (the credit stays); a payout handed to a handpay (this
+    // station pays nothing in part) offers only OK, which the attendant presses.
+    std::string PayoutConfirmation(TPanelMenu* menu)
+    {
+        TPayoutPanel* payout = menu->GetPayoutPanel();
+        TPayoutEnd* confirm = payout != nullptr ? payout->GetPayoutEnd() : nullptr;
+        if (confirm == nullptr)
+            return "";
+        const int64_t credit = mClient->GetBalanceManager()->GetAvailableCredits().Sum();
+        Press(menu, "btn9");
+        if (!Shown(payout))
+            return "the payout panel did not open on btn9";
+        Press(payout, "btn1");
+        Press(payout, "btnRepeat");
+        if (!Shown(confirm)) {
+            NotShown("menu/payout/confirm", "OK of the payout opened no confirmation");
+            HideAt(payout);
+            return "";
+        }
+        // A handpay's notice on the player's screen stays as long as the handpay waits.
+        std::string error = Screen("menu/payout/confirm", {confirm}, true);
+        bool cancel = false;
+        OnDrawThread(mApp, [&] {
+            TStyleButton2* button = confirm->GetCancelButton();
+            cancel = button != nullptr && button->isVisible();
+        });
+        Press(confirm, cancel ? "btnClear" : "btnRepeat");
+        if (!Hidden(confirm))
+            return std::string("the payout's confirmation stayed after ") + (cancel ? "Cancel" : "OK");
+        if (cancel &&
+            !WaitUntil([&] { return mClient->GetBalanceManager()->GetAvailableCredits().Sum() == credit; }, 10000))
+            return "the credit changed with a payout cancelled";
+        return error;
     }
 
     ScreenStation& mApp;

@@ -176,8 +176,8 @@ void TAppParam::Reload()
     --tParamReloads;
     // A watched setting whose stored value really differs now (stored by someone else meanwhile);
     // reading the same value again is no change.
-    if (hadData && GetStoredValue() != storedBefore && manager->IsWatched(mName))
-        manager->OnWatchedParamChanged();
+    if (hadData && manager->IsWatched(mName))
+        manager->NoteWatchedStore(*this, GetStoredValue() != storedBefore);
     if (flags == 0)
         NotifyListeners(0, 0);
 }
@@ -259,8 +259,10 @@ void TAppParam::OnParamChanged(int flags)
         mUnchangedDefault.store(false);
     if (manager && mReported && storedChanged && flags != ParamChangeListener::PP_ALL && !mLinked)
         manager->PostAction("DBParameterChanged", this);
+    // A record attached (all flags: the parameter read, or linked to a wider domain's row) tells the
+    // watch what is stored; only a stored value that changed in a record asks for a restart.
     if (manager && storedChanged && tParamReloads == 0 && manager->IsWatched(mName))
-        manager->OnWatchedParamChanged();
+        manager->NoteWatchedStore(*this, flags != ParamChangeListener::PP_ALL);
     NotifyListeners(0, flags);
 }
 

@@ -625,19 +625,114 @@ void TParamMan::RenameId(const std::string& newId, const std::string& oldId)
 void TParamMan::WatchParam(const std::string& name)
 {
     std::lock_guard<std::mutex> lock(mWatchedMutex);
-    mWatched.insert(name);
+    mWatched.try_emplace(name);
+}
+
+void TParamMan::WatchAppliedParam(const std::string& name)
+{
+    // What the station reads now, as the game read it: its own row before its group's before the
+    // global one, as cached when the game has read it.
+    const std::string own = GetOwnId();
+    TAppParam* now = GetParam(own, name, CACHE | GLOBAL | GROUP | APPLICATION);
+    std::lock_guard<std::mutex> lock(mWatchedMutex);
+    Watch& watch = mWatched[name];
+    watch.applied = true;
+    watch.changed = false;
+    watch.rows.clear();
+    watch.appliedValue.reset();
+    if (now != nullptr && now != &TAppParam::NullParam && !now->IsNull()) {
+        LearnRow(watch, *now);
+        watch.appliedValue = now->GetStoredValue();
+    }
 }
 
 void TParamMan::UnwatchParam(const std::string& name)
 {
-    std::lock_guard<std::mutex> lock(mWatchedMutex);
-    mWatched.erase(name);
+    bool applied = false;
+    const std::string own = GetOwnId();
+    {
+        std::lock_guard<std::mutex> lock(mWatchedMutex);
+        const bool before = AnyPendingLocked(own);
+        mWatched.erase(name);
+        applied = before && !AnyPendingLocked(own);
+    }
+    if (applied)
+        OnWatchedParamsApplied();
 }
 
 bool TParamMan::IsWatched(const std::string& name) const
 {
     std::lock_guard<std::mutex> lock(mWatchedMutex);
     return mWatched.count(name) != 0;
+}
+
+void TParamMan::LearnRow(Watch& watch, const TAppParam& param)
+{
+    // A parameter sharing the record of a wider domain (no row of its own) tells that row's value,
+    // and that its own domain has none.
+    const std::string& source = param.GetSourceId();
+    watch.rows[source] = param.GetStoredValue();
+    if (source != param.GetId())
+        watch.rows[param.GetId()] = std::nullopt;
+}
+
+bool TParamMan::IsPendingLocked(const Watch& watch, const std::string& own)
+{
+    if (!watch.applied)
+        return watch.changed;
+    // The row the next start reads: the station's own, else a group's, else the global one.
+    const std::optional<std::string>* effective = nullptr;
+    if (auto it = watch.rows.find(own); it != watch.rows.end() && it->second)
+        effective = &it->second;
+    for (const auto& [id, value] : watch.rows)
+        if (effective == nullptr && value && id != own && id != GlobalId())
+            effective = &value;
+    if (auto it = watch.rows.find(GlobalId()); effective == nullptr && it != watch.rows.end() && it->second)
+        effective = &it->second;
+    if (effective == nullptr)
+        return false;   // nothing seen stored since the start: nothing to apply
+    return !watch.appliedValue || *watch.appliedValue != **effective;
+}
+
+bool TParamMan::AnyPendingLocked(const std::string& own) const
+{
+    for (const auto& entry : mWatched)
+        if (IsPendingLocked(entry.second, own))
+            return true;
+    return false;
+}
+
+bool TParamMan::IsRestartPending() const
+{
+    const std::string own = GetOwnId();
+    std::lock_guard<std::mutex> lock(mWatchedMutex);
+    return AnyPendingLocked(own);
+}
+
+void TParamMan::NoteWatchedStore(const TAppParam& param, bool changed)
+{
+    bool ask = false, applied = false;
+    const std::string own = GetOwnId();
+    {
+        std::lock_guard<std::mutex> lock(mWatchedMutex);
+        auto it = mWatched.find(param.GetName());
+        if (it == mWatched.end())
+            return;
+        Watch& watch = it->second;
+        const bool before = AnyPendingLocked(own);
+        const bool wasPending = IsPendingLocked(watch, own);
+        if (watch.applied)
+            LearnRow(watch, param);
+        else if (changed)
+            watch.changed = true;
+        const bool pending = IsPendingLocked(watch, own);
+        ask = pending && (changed || !wasPending);
+        applied = before && !AnyPendingLocked(own);
+    }
+    if (ask)
+        OnWatchedParamChanged();
+    else if (applied)
+        OnWatchedParamsApplied();
 }
 
 // ---- batched stores --------------------------------------------------------------------------------

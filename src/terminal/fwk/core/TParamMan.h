@@ -25,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -81,7 +82,10 @@ public:
     }
     virtual void OnDeleteValue(TAppParam* param);
     virtual void OnStoreValues(const std::vector<TAppParam*>& batch);
+    // A watched value changed and waits for the restart (also when it already waited).
     virtual void OnWatchedParamChanged() {}
+    // Every watched value is again the one applied: nothing waits for a restart any more.
+    virtual void OnWatchedParamsApplied() {}
 
     // ---- application hooks ----------------------------------------------------------------
     virtual std::string GetOwnId() const;
@@ -163,9 +167,24 @@ public:
     // callers hold remain valid.
     void RenameId(const std::string& newId, const std::string& oldId);
 
+    // ---- the values a restart applies ------------------------------------------------------
+    // A watched name is one the station reads only as it starts: a stored change of it waits for
+    // the restart. WatchParam: any stored change of the name asks for the restart
+    // (OnWatchedParamChanged) until the station restarts. WatchAppliedParam: the value the station
+    // reads for the name now (its own row, else its group's, else the global one) is the value it
+    // plays with; the restart is asked for only while the value it would read at its next start
+    // differs from that one, and no longer once a change is undone (OnWatchedParamsApplied). Both
+    // on any thread; WatchAppliedParam reads the parameter (not from inside a parameter's listener).
     void WatchParam(const std::string& name);
+    void WatchAppliedParam(const std::string& name);
     void UnwatchParam(const std::string& name);
     bool IsWatched(const std::string& name) const;
+    // True while a watched value waits for a restart to apply it.
+    bool IsRestartPending() const;
+    // A watched parameter's stored value as a record of it now holds it (changed: a stored change,
+    // not a record attached or read again): the restart is asked for, or no longer needed, as
+    // above. Called by the parameter, on the thread that changed it; it reads nothing but param.
+    void NoteWatchedStore(const TAppParam& param, bool changed);
 
     // ---- who changes ------------------------------------------------------------------------
     // Who makes the parameter stores of the calling thread, for the storage's change log: empty for
@@ -228,8 +247,21 @@ private:
     mutable std::recursive_mutex mStoreMutex;
     std::vector<TAppParam*> mStoreList;
     std::map<TAppParam*, std::string> mStoreAuthors;   // of the queued parameters that have one
+    // A watched name: for WatchAppliedParam the value applied at the start and the stored value
+    // of each domain id seen (none: that domain has no row of its own); for WatchParam whether a
+    // stored change was seen.
+    struct Watch {
+        bool applied = false;
+        std::optional<std::string> appliedValue;
+        std::map<std::string, std::optional<std::string>> rows;
+        bool changed = false;
+    };
+    // Under mWatchedMutex.
+    static void LearnRow(Watch& watch, const TAppParam& param);
+    static bool IsPendingLocked(const Watch& watch, const std::string& own);
+    bool AnyPendingLocked(const std::string& own) const;
     mutable std::mutex mWatchedMutex;
-    std::set<std::string> mWatched;
+    std::map<std::string, Watch> mWatched;
     mutable std::mutex mOwnIdMutex;
     std::string mOwnId;
     std::atomic<TActionMan*> mBus{nullptr};

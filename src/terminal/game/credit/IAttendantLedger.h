@@ -76,6 +76,9 @@ public:
     // id as no pending pay-in (confirmed before: its credit is booked, or unknown). This default
     // calls every answer but credits NotBooked.
     virtual credit::Booking ConfirmPayINTaken(int64_t moneyId, const credit::JoinedWork& also = {});
+    // A cash-out the casino host's link could not pay goes to the cabinet's hoppers when they pay
+    // cash-outs: true when they took it (false from a ledger without hoppers). Main thread.
+    virtual bool StartHopperPayout(int64_t /*credits*/) { return false; }
     // The credits of the last confirmed pay-in (0 from a ledger that does not keep them).
     virtual int64_t GetLastPayinCredits() const { return 0; }
     // False until the ledger has found its modules and read its settings: nothing can be booked.

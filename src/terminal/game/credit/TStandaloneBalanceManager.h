@@ -131,6 +131,10 @@ public:
     // The player's cash-out of amount credits (-1: everything): 0 started, -1 nothing can be paid
     // (also while the database is away: nothing of it could be recorded).
     int StartPayout(int64_t amount);
+    // The hoppers (or the recycler) pay toPay credits when one of them is there to pay a cash-out
+    // and the cash-out amount covers it: the hopper payout lock, "HOPER_CashoutButtonPressed";
+    // false when none can.
+    bool StartHopperPayout(int64_t toPay) override;
     // Cash-out of the whole cash-out amount by handpay: 0 started, 1 nothing to pay, -1 the
     // database is away.
     int StartHandpay();

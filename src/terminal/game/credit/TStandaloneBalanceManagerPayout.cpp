@@ -81,19 +81,8 @@ int TStandaloneBalanceManager::StartPayout(int64_t amount)
         StartAttendantHandpay(0, IAdminKeyAccess::HANDPAY_CASHOUT, "");
         return 0;
     }
-    if (toPay > 0 && cashout >= amount && mpMoneyAcceptor && ActionHasHandler("HOPER_CashoutButtonPressed")) {
-        const bool pays =
-            (mpMoneyAcceptor->HasHopper(TMoneyAcceptor::HOPPER_1) &&
-             mpMoneyAcceptor->GetPayoutUnitValue(TMoneyAcceptor::HOPPER_1) != 0) ||
-            (mpMoneyAcceptor->HasHopper(TMoneyAcceptor::HOPPER_2) &&
-             mpMoneyAcceptor->GetPayoutUnitValue(TMoneyAcceptor::HOPPER_2) != 0) ||
-            (mpMoneyAcceptor->HasRecycler() && mpMoneyAcceptor->GetPayoutUnitValue(TMoneyAcceptor::RECYCLER) != 0);
-        if (pays) {
-            mpClient->GetLocks().Lock(LOCK_HOPPER_PAYOUT);
-            game::PostAction("HOPER_CashoutButtonPressed", toPay);
-            return 0;
-        }
-    }
+    if (StartHopperPayout(toPay))
+        return 0;
     const int64_t sum = GetCredits().Sum();
     const int64_t online = amount == -1 ? sum : amount;
     if (online > 0 && sum >= amount && ActionHasHandler("ONLINE_CashoutButtonPressed")) {
@@ -107,6 +96,24 @@ int TStandaloneBalanceManager::StartPayout(int64_t amount)
     }
     game::PostAction(sum != 0 ? "MessageCannotHandpayRestricted" : "MessageCannotPayoutZero", 0);
     return -1;
+}
+
+bool TStandaloneBalanceManager::StartHopperPayout(int64_t toPay)
+{
+    if (toPay <= 0 || !mpClient || !mpMoneyAcceptor || !ActionHasHandler("HOPER_CashoutButtonPressed") ||
+        GetCashoutAmount(true) < toPay)
+        return false;
+    const bool pays =
+        (mpMoneyAcceptor->HasHopper(TMoneyAcceptor::HOPPER_1) &&
+         mpMoneyAcceptor->GetPayoutUnitValue(TMoneyAcceptor::HOPPER_1) != 0) ||
+        (mpMoneyAcceptor->HasHopper(TMoneyAcceptor::HOPPER_2) &&
+         mpMoneyAcceptor->GetPayoutUnitValue(TMoneyAcceptor::HOPPER_2) != 0) ||
+        (mpMoneyAcceptor->HasRecycler() && mpMoneyAcceptor->GetPayoutUnitValue(TMoneyAcceptor::RECYCLER) != 0);
+    if (!pays)
+        return false;
+    mpClient->GetLocks().Lock(LOCK_HOPPER_PAYOUT);
+    game::PostAction("HOPER_CashoutButtonPressed", toPay);
+    return true;
 }
 
 int TStandaloneBalanceManager::StartHandpay()

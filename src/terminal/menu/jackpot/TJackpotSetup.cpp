@@ -138,14 +138,16 @@ TJackpotSetup::TJackpotSetup(int level, gcn::Container* parent, int x, int y, in
     mDoubleZero = game::ParamInt("IS_DOUBLE_ZERO", game::kReadAll, 0) != 0;
 
     mpTitleLabel->SetText(Text(674, "Jackpot Setup") + " LEVEL" + std::to_string(mLevel + 1), 0);
-    mpPotCaption = AddInfoLabel(10, 200, 200, false);
-    mpPotValue = AddInfoLabel(210, 200, 150, true);
-    mpHiddenPotCaption = AddInfoLabel(10, 230, 200, false);
-    mpHiddenPotValue = AddInfoLabel(210, 230, 150, true);
-    mpStateCaption = AddInfoLabel(10, 260, 200, false);
-    mpStateValue = AddInfoLabel(210, 260, 150, true);
-    mpLuckyCaption = AddInfoLabel(10, 290, 200, false);
-    mpLuckyValue = AddInfoLabel(210, 290, 150, true);
+    // The captions take 230 pixels: "LEVEL1 Hidden Pot Value:" runs to 206 at the larger screens'
+    // font. The values end at 390, left of the selectors' captions.
+    mpPotCaption = AddInfoLabel(10, 200, 230, false);
+    mpPotValue = AddInfoLabel(240, 200, 150, true);
+    mpHiddenPotCaption = AddInfoLabel(10, 230, 230, false);
+    mpHiddenPotValue = AddInfoLabel(240, 230, 150, true);
+    mpStateCaption = AddInfoLabel(10, 260, 230, false);
+    mpStateValue = AddInfoLabel(240, 260, 150, true);
+    mpLuckyCaption = AddInfoLabel(10, 290, 230, false);
+    mpLuckyValue = AddInfoLabel(240, 290, 150, true);
 
     mSuffix = " " + Trimmed(GetCurrency());
 

@@ -295,6 +295,11 @@ protected:
     gcn::Widget* mpJackpotWinLabel = nullptr;
     gcn::Widget* mpJackpotAmountLabel = nullptr;
     gcn::Widget* mpJackpotPanel = nullptr;
+    // The jackpot panel as the win show found it: whether it was shown, and the widget it lay under
+    // in this panel (null: none, or it was on top), which the hide gives back.
+    gcn::Widget* mpJackpotPanelBelow = nullptr;
+    bool mJackpotPanelRaised = false;
+    bool mJackpotPanelWasVisible = false;
     gcn::Widget* mpCreditsPanel = nullptr;
     gcn::Widget* mpCreditsVisibilityButton = nullptr;
     gcn::Widget* mpStartButton = nullptr;

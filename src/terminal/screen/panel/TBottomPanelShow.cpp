@@ -36,6 +36,7 @@
 
 #include <guichan/widgets/label.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -217,6 +218,16 @@ void TBottomPanel::OnJackpotWinShow()
     if (auto* film = dynamic_cast<TVideoPanel*>(mpJackpotVideo))
         film->SetVisible(true);
     ShowWidget(mpJackpotVideo);
+    // A layout's jackpot panel may be the jackpot box's own background, with the pots and the
+    // history's touch area lying over it as its siblings (PALVIN2): raised for the show and hidden
+    // after it, the box's picture stayed over them, or the box was gone. The hide gives the panel
+    // back as the show found it: its place and whether it was shown.
+    if (mpJackpotPanel != nullptr && !mJackpotPanelRaised) {
+        mJackpotPanelRaised = true;
+        mJackpotPanelWasVisible = mpJackpotPanel->isVisible();
+        const auto at = std::find(mWidgets.begin(), mWidgets.end(), mpJackpotPanel);
+        mpJackpotPanelBelow = at != mWidgets.end() && std::next(at) != mWidgets.end() ? *std::next(at) : nullptr;
+    }
     ShowWidget(mpJackpotPanel);
     ShowWidget(mpJackpotWinLabel);
     ShowWidget(mpJackpotAmountLabel);
@@ -242,7 +253,16 @@ void TBottomPanel::OnJackpotWinHide()
     HideWidget(mpJackpotVideo);
     HideWidget(mpJackpotAmountLabel);
     HideWidget(mpJackpotWinLabel);
-    HideWidget(mpJackpotPanel);
+    // Only what the show raised goes back (a layout's own show may leave the panel alone).
+    if (mJackpotPanelRaised && mpJackpotPanel != nullptr) {
+        mpJackpotPanel->setVisible(mJackpotPanelWasVisible);
+        const auto below = std::find(mWidgets.begin(), mWidgets.end(), mpJackpotPanelBelow);
+        const auto panel = std::find(mWidgets.begin(), mWidgets.end(), mpJackpotPanel);
+        if (mpJackpotPanelBelow != nullptr && below != mWidgets.end() && panel != mWidgets.end())
+            mWidgets.splice(below, mWidgets, panel);
+    }
+    mJackpotPanelRaised = false;
+    mpJackpotPanelBelow = nullptr;
     if (mJackpotSoundChannel >= 0) {
         // The sound machine tells only whether a sound started; the channels it plays on are the
         // effect's, halted in order after the play.

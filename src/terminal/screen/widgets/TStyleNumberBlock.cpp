@@ -197,8 +197,11 @@ void TStyleNumberBlock::DrawEntry(gcn::Graphics* graphics, const Entry& e, gcn::
         mpTextFont = font;
     graphics->setColor(mTextColour);
     graphics->drawImage(picture, x, y);
+    auto* textures = dynamic_cast<gcn::SDLTextureGraphics*>(graphics);
+    // The tile carries its number: a check of the screen sees where each number's tile went.
+    if (textures != nullptr && gcn::SDLTextureGraphics::getDrawnTextObserver() != nullptr)
+        textures->noteText(number, SDL_Rect{x, y, w, h}, nullptr, 1.0, true);
     if (e.label != nullptr) {
-        auto* textures = dynamic_cast<gcn::SDLTextureGraphics*>(graphics);
         e.label->SetRect(SDL_Rect{mTextOffsetX + mBlockX + x, mTextOffsetY + mBlockY + y, w, h});
         e.label->SetText(number);
         e.label->SetAlpha(textures != nullptr ? textures->getAlpha() : 255);
