@@ -211,19 +211,7 @@ protected:
     void TearDown() override
     {
         link.SetMode(stationtest::TcpForwarder::Mode::Pass);
-        if (child <= 0)
-            return;
-        ::kill(child, SIGTERM);
-        const bool ended = stationtest::WaitForProgram(
-            [&] {
-                int status = 0;
-                return ::waitpid(child, &status, WNOHANG) == child;
-            },
-            60000);
-        if (!ended) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, nullptr, 0);
-        }
+        stationtest::StopStationProgram(child);
     }
     // Waits (stretched as every wait on a whole program is) until the program's output holds the
     // text after byte `from`; false when the time ran out or the program ended.

@@ -135,19 +135,7 @@ protected:
     void TearDown() override
     {
         link.SetMode(stationtest::TcpForwarder::Mode::Pass);
-        if (child <= 0)
-            return;
-        ::kill(child, SIGTERM);
-        const bool ended = stationtest::WaitForProgram(
-            [&] {
-                int status = 0;
-                return ::waitpid(child, &status, WNOHANG) == child;
-            },
-            60000);
-        if (!ended) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, nullptr, 0);
-        }
+        stationtest::StopStationProgram(child);
     }
 
     // ---- the station's output --------------------------------------------------------------------

@@ -198,4 +198,21 @@ std::string AwaitStationStart(const std::string& outFile, pid_t child)
                          StartBound(Start::StationProgram));
 }
 
+void StopStationProgram(pid_t child, unsigned boundMs)
+{
+    if (child <= 0)
+        return;
+    ::kill(child, SIGTERM);
+    const bool ended = WaitForProgram(
+        [&] {
+            int status = 0;
+            return ::waitpid(child, &status, WNOHANG) == child;
+        },
+        boundMs);
+    if (!ended) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+}
+
 } // namespace stationtest

@@ -67,4 +67,8 @@ std::string WaitForOutput(const std::string& outFile, const std::regex& pattern,
 // (StartBound, support/fwk/WaitFor.h); the line met, or "" when neither came or the program ended.
 std::string AwaitStationStart(const std::string& outFile, pid_t child);
 
+// Ends a started program: SIGTERM, then a wait (stretched as every wait on a whole program is) of
+// at most boundMs for it to end, then SIGKILL and a reap when it had not; nothing for child <= 0.
+void StopStationProgram(pid_t child, unsigned boundMs = 60000);
+
 } // namespace stationtest
