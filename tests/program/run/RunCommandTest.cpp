@@ -418,13 +418,23 @@ TEST_F(RunCommandTest, AFreshDemoTakesABetWithTheMouseAndEndsAfterItsRounds)
     EXPECT_EQ(std::stoll(m[3]), betGame) << run.Line(viewer);
     const std::filesystem::path oldGames = runDir / "old_games";
     EXPECT_TRUE(std::filesystem::is_regular_file(oldGames / (m[2] + ".png"))) << oldGames;
-    bool linked = false;
+    // Every link of the game leads to its slot (and there is one).
+    int gameLinks = 0, wrongLinks = 0;
     std::error_code listed;
-    for (const auto& entry : std::filesystem::directory_iterator(oldGames / "byGID", listed))
-        if (entry.path().filename().string().rfind("G" + std::to_string(betGame) + "_", 0) == 0)
-            linked = entry.is_symlink() && std::filesystem::read_symlink(entry.path()) ==
-                                               std::filesystem::path("./../" + m[2] + ".png");
-    EXPECT_TRUE(linked) << "no byGID link of game " << betGame << " to slot " << m[2];
+    std::string links;   // what byGID holds, for the failure's message
+    for (const auto& entry : std::filesystem::directory_iterator(oldGames / "byGID", listed)) {
+        std::error_code unread;
+        const std::filesystem::path target = std::filesystem::read_symlink(entry.path(), unread);
+        links += " " + entry.path().filename().string() + "->" + target.string();
+        if (entry.path().filename().string().rfind("G" + std::to_string(betGame) + "_", 0) != 0)
+            continue;
+        ++gameLinks;
+        if (!entry.is_symlink() || target != std::filesystem::path("./../" + m[2] + ".png"))
+            ++wrongLinks;
+    }
+    const bool linked = gameLinks > 0 && wrongLinks == 0;
+    EXPECT_TRUE(linked) << "no byGID link of game " << betGame << " to slot " << m[2] << "; byGID holds" << links
+                        << run.Tail();
     stationtest::ControlMasterSim(control, "resume");
 
     // run.sh ends after its four settled rounds, with success, and leaves nothing behind.

@@ -7,6 +7,7 @@
 #include "fwk/app/TAppGuiModuleBase.h"
 #include "fwk/core/TTimedTaskHandler.h"
 #include "fwk/platform/TCanvas.h"
+#include "gui/TAppGuiModule.h"
 #include "WindowGui.h"
 #include "BottomPanelFixture.h"
 #include "support/fwk/TempDir.h"
@@ -109,6 +110,43 @@ public:
         wsfwk_sdl2::TAppParam* p = app->GetParam("LAST_G_SAVE_IX", 15);
         return p != nullptr && !p->IsNull() ? p->AsInt(-1) : -1;
     }
+    // A wheel with a camera on the master simulator, its screenshot flag kept down.
+    void StartCameraWheel()
+    {
+        MyUtils::SetTimeSource(nullptr);   // the link paces itself on the real clock
+        stationtest::MasterSim::Options options;
+        auto& db = stationtest::TestDatabase::Get();
+        options.database = db.ConnectionString();
+        options.databaseUser = db.User();
+        options.databasePassword = db.Password();
+        options.videoUrl = "rtsp://127.0.0.1:1/cam";
+        sim = std::make_unique<stationtest::MasterSim>(options);
+        sim->Control("set_item", "[10, 0]");
+        registry = new TRNGManager();
+        ASSERT_EQ(registry->Register(app.get(), "RNGManager1", nullptr), 0);
+        ASSERT_EQ(registry->Load(nullptr), 0);
+        ASSERT_TRUE(registry->GetCurrentLink());
+        ASSERT_TRUE(stationtest::WaitFor([&] { return whclient_IsConnected(registry->GetCurrentLink().get()); }))
+            << "the link never reached the simulator";
+        MyUtils::SetTimeSource(&clock);
+        ASSERT_FALSE(registry->GetCurrentInstance()->GetInstance().VIDEO_URL.empty());
+    }
+    // The game id a saved picture carries ("" when it has none).
+    static std::string GameIdIn(const std::string& path)
+    {
+        std::vector<wsfwk_sdl2::TAppGuiModule::PngTextEntry> entries;
+        if (wsfwk_sdl2::TAppGuiModule::ReadPngText(path, entries, 20) != 0)
+            return "";
+        for (const auto& entry : entries)
+            if (entry.key == "Game ID")
+                return entry.text;
+        return "";
+    }
+    static std::string LinkOf(const std::string& path)
+    {
+        std::error_code error;
+        return fs::read_symlink(path, error).string();
+    }
     size_t Pictures()
     {
         size_t n = 0;
@@ -202,23 +240,7 @@ TEST_F(LastGamesModule, DemoComposesButWritesNothing)
 // round's end is not held for the checks.
 TEST_F(LastGamesModule, CameraFlagThatNeverComesGivesSeventeenChecksThenTheSave)
 {
-    MyUtils::SetTimeSource(nullptr);   // the link paces itself on the real clock
-    stationtest::MasterSim::Options options;
-    auto& db = stationtest::TestDatabase::Get();
-    options.database = db.ConnectionString();
-    options.databaseUser = db.User();
-    options.databasePassword = db.Password();
-    options.videoUrl = "rtsp://127.0.0.1:1/cam";
-    sim = std::make_unique<stationtest::MasterSim>(options);
-    sim->Control("set_item", "[10, 0]");
-    registry = new TRNGManager();
-    ASSERT_EQ(registry->Register(app.get(), "RNGManager1", nullptr), 0);
-    ASSERT_EQ(registry->Load(nullptr), 0);
-    ASSERT_TRUE(registry->GetCurrentLink());
-    ASSERT_TRUE(stationtest::WaitFor([&] { return whclient_IsConnected(registry->GetCurrentLink().get()); }))
-        << "the link never reached the simulator";
-    MyUtils::SetTimeSource(&clock);
-    ASSERT_FALSE(registry->GetCurrentInstance()->GetInstance().VIDEO_URL.empty());
+    ASSERT_NO_FATAL_FAILURE(StartCameraWheel());
     MakeModule();
     // No video control: saved within the short delay, no flag checked.
     Post("SACalculateWins2Execute");
@@ -244,6 +266,48 @@ TEST_F(LastGamesModule, CameraFlagThatNeverComesGivesSeventeenChecksThenTheSave)
     Settle();
     EXPECT_EQ(SavedIndex(), 2);
     EXPECT_TRUE(module->IsScreenshotSaved());
+    module->SetVideoControl(nullptr);
+}
+
+// A round's final picture held by the camera's flag while the next round's bets close: the held
+// picture is the finished round's (not the next round's screen), it takes the next slot, and the
+// next round's picture of bets closing waits for it and goes to the slot after it. Every link of a
+// round leads to that round's slot.
+TEST_F(LastGamesModule, FinalPictureHeldByTheCameraKeepsItsRoundAndTheNextRoundTakesTheNextSlot)
+{
+    ASSERT_NO_FATAL_FAILURE(StartCameraWheel());
+    MakeModule();
+    TVideoControl2 video(nullptr, 0, 0, 40, 30, "camera");
+    module->SetVideoControl(&video);
+    module->game = 500;
+    Round();   // bets close at once; the final picture waits for the flag
+    EXPECT_FALSE(module->IsScreenshotSaved());
+    EXPECT_LE(SavedIndex(), 0) << "no final picture saved yet";
+
+    // The next round's bets close while the flag is still awaited.
+    module->game = 501;
+    Post("ClientAfterBet");
+    RunQueues();
+    Settle();
+    EXPECT_FALSE(fs::exists(dir + "/byGID/G501_0.png")) << "saved before the last round's final picture";
+
+    for (int i = 0; i < 40 && module->GetFlagChecks() < TLastGames::kFlagChecks; ++i) {
+        Advance(501);
+        app->ProcessTask(1);
+        app->ProcessTask(0);
+    }
+    for (int i = 0; i < 4; ++i) {   // the final's save, then the picture put off for it
+        Advance(501);
+        app->ProcessTask(0);
+        module->JoinWriters();
+    }
+    EXPECT_TRUE(module->IsScreenshotSaved());
+    EXPECT_EQ(SavedIndex(), 1);
+    EXPECT_EQ(GameIdIn(dir + "/1.png"), "500") << "the held picture is the finished round's";
+    EXPECT_EQ(LinkOf(dir + "/byGID/G500_0.png"), "./../1.png");
+    EXPECT_EQ(LinkOf(dir + "/byGID/G500_1.png"), "./../1.png");
+    EXPECT_EQ(LinkOf(dir + "/byGID/G501_0.png"), "./../2.png");
+    EXPECT_EQ(GameIdIn(dir + "/2.png"), "501");
     module->SetVideoControl(nullptr);
 }
 

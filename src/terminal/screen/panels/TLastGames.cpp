@@ -182,6 +182,8 @@ int32_t TLastGames::Unload()
         std::lock_guard<std::mutex> lock(mPictureMutex);
         mpComposition.reset();
         mpCamera.reset();
+        mComposedFinals.clear();
+        mComposedOthers.clear();
     }
     for (SDL_Texture** texture : {&mpFullTexture, &mpCopyTexture}) {
         if (*texture != nullptr)
@@ -460,6 +462,19 @@ void TLastGames::ComposeRoundPicture(const char* moment, bool final)
     SavePlayerScreen();
     AddGameEventsToTmp(final);
     AddGameCountersToTmp(final);
+    QueueComposition(final);
+}
+
+void TLastGames::QueueComposition(bool final)
+{
+    // More than a few waiting means their tasks were lost: the oldest go.
+    constexpr size_t kKept = 8;
+    std::lock_guard<std::mutex> lock(mPictureMutex);
+    std::deque<Composed>& queue = final ? mComposedFinals : mComposedOthers;
+    while (queue.size() >= kKept)
+        queue.pop_front();
+    queue.push_back(
+        Composed{lastgames::CopySurface(mpComposition.get()), mChunks, mRoundId, mRoundPictures, ++mCompositions});
 }
 
 void TLastGames::OnClientAfterBet()
@@ -531,10 +546,14 @@ void TLastGames::AddCameraToTmp()
                     static_cast<int>(std::ceil(video.w * sx)) + 2, static_cast<int>(std::ceil(video.h * sy)) + 2};
     SDL_Rect into = region;
     std::lock_guard<std::mutex> lock(mPictureMutex);
+    SDL_SetSurfaceBlendMode(mpCamera.get(), SDL_BLENDMODE_NONE);
     if (mpComposition) {
-        SDL_SetSurfaceBlendMode(mpCamera.get(), SDL_BLENDMODE_NONE);
-        SDL_BlitSurface(mpCamera.get(), &region, mpComposition.get(), &into);
+        SDL_Rect at = into;
+        SDL_BlitSurface(mpCamera.get(), &region, mpComposition.get(), &at);
     }
+    // The round's final picture waiting for its save: the newest final composed.
+    if (!mComposedFinals.empty() && mComposedFinals.back().picture)
+        SDL_BlitSurface(mpCamera.get(), &region, mComposedFinals.back().picture.get(), &into);
 }
 
 void TLastGames::OnKioskTicketScreenshot(const std::string& /*name*/, void* data, void* /*user*/)
@@ -551,6 +570,7 @@ void TLastGames::OnKioskTicketScreenshot(const std::string& /*name*/, void* data
         std::lock_guard<std::mutex> lock(mPictureMutex);
         mChunks.clear();
     }
+    QueueComposition(true);
     if (mIdleCount <= mIdleLimit || mForce)
         mPendingFinals.fetch_add(1);
     StartTask(&TLastGames::DelayedSaveScreenIncremented, RandomDelay(500), 0,
@@ -559,6 +579,31 @@ void TLastGames::OnKioskTicketScreenshot(const std::string& /*name*/, void* data
 
 void TLastGames::SaveScreen(bool final)
 {
+    // A picture of bets closing waits for the final pictures composed before it (the last round's,
+    // held by the camera's flag): they move the ring on, and this round's pictures go to the slot
+    // after theirs. Put off for 20 s at most.
+    constexpr int kDeferrals = 40;
+    Composed composed;
+    bool queued = false, putOff = false;
+    {
+        std::lock_guard<std::mutex> lock(mPictureMutex);
+        const bool earlierFinal = !final && !mComposedOthers.empty() && !mComposedFinals.empty() &&
+                                  mComposedFinals.front().order < mComposedOthers.front().order;
+        putOff = earlierFinal && mDeferredSaves < kDeferrals;
+        std::deque<Composed>& queue = final ? mComposedFinals : mComposedOthers;
+        if (!putOff && !queue.empty()) {
+            composed = std::move(queue.front());
+            queue.pop_front();
+            queued = true;
+        }
+    }
+    if (putOff) {
+        ++mDeferredSaves;
+        StartTask(&TLastGames::DelayedSaveScreen, 500, 0, "TLastGames::DelayedSaveScreen, after the final picture");
+        return;
+    }
+    if (!final)
+        mDeferredSaves = 0;
     const bool pending = final && mPendingFinals.load() > 0;
     auto done = [&]() {
         if (pending)
@@ -588,16 +633,21 @@ void TLastGames::SaveScreen(bool final)
         mForce = false;
     }
     auto job = std::make_unique<lastgames::SaveJob>();
-    {
+    if (queued) {
+        job->picture = std::move(composed.picture);
+        job->chunks = std::move(composed.chunks);
+        job->gameId = composed.gameId;
+        job->pictureCount = composed.pictureCount;
+    } else {
         std::lock_guard<std::mutex> lock(mPictureMutex);
         job->picture = lastgames::CopySurface(mpComposition.get());
         job->chunks = mChunks;
+        job->gameId = mRoundId;
+        job->pictureCount = mRoundPictures;
     }
     job->dir = mDirectory;
     job->slot = slot;
     job->ring = mRingSize;
-    job->gameId = mRoundId;
-    job->pictureCount = mRoundPictures;
     job->final = final;
     Logf(LOG_SILENT, 0, "Saving image to file %s", lastgames::SlotPath(mDirectory, slot).c_str());
     std::lock_guard<std::mutex> lock(mWritersMutex);

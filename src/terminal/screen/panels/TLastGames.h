@@ -10,7 +10,10 @@
 // ticket orders get a picture of their own; F6 saves a print of the whole screen, overlays
 // included, as screenshoot<k>.png.
 //
-// Each save owns its copy of the picture and of the chunks; Unload drops the queued save tasks and
+// Each save owns its copy of the picture and of the chunks, taken when the picture was composed (a
+// round's final picture waiting for the camera keeps its own round and picture while the next
+// round's bets close); a picture of bets closing waits until every final picture composed before
+// it is saved, so each round's pictures share one slot. Unload drops the queued save tasks and
 // waits for the writers. "OnScreenshotGame" carries a text that stays the module's (receivers copy
 // it at once).
 //
@@ -110,6 +113,8 @@ private:
     void AddGameCountersToTmp(bool final);
     void AddCameraToTmp();
     void DrawTextRow(TTF_Font* font, const std::string& text, int y, int height);
+    // The composition as it stands, queued for the save task of its kind (draw thread).
+    void QueueComposition(bool final);
     void SaveScreen(bool final);
     void StartTask(void (TLastGames::*method)(), uint32_t delay, int queue, const char* label);
     std::string Amount(int64_t credits) const;
@@ -139,6 +144,17 @@ private:
     int64_t mBaseIn = 0;
     int64_t mBaseOut = 0;
     lastgames::TextChunks mChunks;
+    // What each save task of its kind saves, oldest first (under mPictureMutex).
+    struct Composed {
+        lastgames::SurfacePtr picture;
+        lastgames::TextChunks chunks;
+        uint64_t gameId = lastgames::kNoRound;
+        int pictureCount = 0;
+        uint64_t order = 0;   // when it was composed, in the order of compositions
+    };
+    std::deque<Composed> mComposedFinals, mComposedOthers;
+    uint64_t mCompositions = 0;
+    int mDeferredSaves = 0;   // how often the waiting picture of bets closing was put off
     int mFlagChecks = 0;
     int mPrintCounter = 0;
     bool mLoaded = false;
