@@ -33,8 +33,14 @@ protected:
     // Books one row tagged `tag` in RES_BOOKINGS and returns its id; `cut` runs inside the task,
     // after the row was written, on the first run only.
     TaskResult<int64_t> Book(const std::string& tag, const std::function<void()>& cut = {});
+    // Books a row tagged `tag` whose task, once it runs (its transaction open), waits for the server
+    // to fall silent before it writes; silences the server once the task runs. A fatal failure when
+    // the task did not start.
+    void BookIntoTheSilence(const std::string& tag, TaskResult<int64_t>& booking);
     // Rows tagged `tag`, counted on the test's own connection.
     int64_t Rows(const std::string& tag);
+    // Runs one statement on the test's own connection, committed.
+    void Execute(const std::string& sql);
 
     stationtest::CapturedLog log;
     std::unique_ptr<stationtest::TcpForwarder> link;

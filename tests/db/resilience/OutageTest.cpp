@@ -15,6 +15,11 @@ using stationtest::TcpForwarder;
 namespace linktest {
 namespace {
 
+// Stores the software version of a wheel, the parameter the main thread's reads ask for.
+constexpr const char* kStoreWheelVersion =
+    "UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE) "
+    "VALUES ('WHEEL_T', 'SOFTWARE_VERSION', '7.1') MATCHING (CLIENT_IP, ATTR_NAME)";
+
 TEST_F(LinkFixture, RefusedServerIsRetriedWithAGrowingPauseAndLoggedOnce)
 {
     link->SetMode(TcpForwarder::Mode::Refuse);
@@ -51,19 +56,8 @@ TEST_F(LinkFixture, SilentServerNeverFreezesABoundedCaller)
     ASSERT_EQ(Book("before").WaitFor(BoundMs()), TaskOutcome::Committed);
     // The booking's transaction is open before the server falls silent, and its caller's bound
     // starts once it runs (a task not taken by then would be withdrawn: another case).
-    auto started = std::make_shared<stationtest::Gate>("the booking to start");   // it runs again later
-    auto silenced = std::make_shared<stationtest::Gate>("the test to silence the server");
-    TaskResult<int64_t> running = mgr->Submit<TGameDBSrv, int64_t>(
-        [started, silenced](TGameDBSrv* p, Stmt&, Tr&) -> int64_t {
-            started->Open();
-            silenced->Wait();
-            p->RunBound("INSERT INTO RES_BOOKINGS (TAG) VALUES (?)", std::string("silent"));
-            return 1;
-        },
-        int64_t{-1});
-    ASSERT_TRUE(started->Wait());
-    link->SetMode(TcpForwarder::Mode::Silent);
-    silenced->Open();
+    TaskResult<int64_t> running;
+    ASSERT_NO_FATAL_FAILURE(BookIntoTheSilence("silent", running));
     const auto t0 = std::chrono::steady_clock::now();
     mgr->WaitForTask(running.Id(), 300);
     EXPECT_LT(std::chrono::steady_clock::now() - t0, stationtest::Bound(5000)) << "the caller waited for the link";
@@ -140,28 +134,9 @@ TEST_F(LinkFixture, TheMainThreadAskingWithoutABoundIsAnsweredWithinTheStationsB
     mgr->requestTimeoutMs = 120000;
     mgr->callerWaitMs = 300;
     ASSERT_EQ(Book("before").WaitFor(BoundMs()), TaskOutcome::Committed);
-    {
-        auto tr = IBPP::TransactionFactory(check);
-        tr->Start();
-        auto st = IBPP::StatementFactory(check, tr);
-        st->ExecuteImmediate("UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE) "
-                             "VALUES ('WHEEL_T', 'SOFTWARE_VERSION', '7.1') MATCHING (CLIENT_IP, ATTR_NAME)");
-        st.clear();
-        tr->Commit();
-    }
-    auto started = std::make_shared<stationtest::Gate>("the stuck task to start");
-    auto silenced = std::make_shared<stationtest::Gate>("the test to silence the server");
-    TaskResult<int64_t> stuck = mgr->Submit<TGameDBSrv, int64_t>(
-        [started, silenced](TGameDBSrv* p, Stmt&, Tr&) -> int64_t {
-            started->Open();
-            silenced->Wait();
-            p->RunBound("INSERT INTO RES_BOOKINGS (TAG) VALUES (?)", std::string("stuck"));
-            return 1;
-        },
-        int64_t{-1});
-    ASSERT_TRUE(started->Wait());
-    link->SetMode(TcpForwarder::Mode::Silent);
-    silenced->Open();
+    Execute(kStoreWheelVersion);
+    TaskResult<int64_t> stuck;
+    ASSERT_NO_FATAL_FAILURE(BookIntoTheSilence("stuck", stuck));
 
     // Off the main thread the same read waits as it always did.
     std::atomic<bool> answered{false};
@@ -221,15 +196,7 @@ TEST_F(LinkFixture, AMainThreadReadWhoseOwnRequestIsHeldEndsAtTheStationsBound)
     app.SetState(wsfwk_sdl2::TApplication::AS_RUNNING);
     mgr->requestTimeoutMs = 120000;
     mgr->callerWaitMs = 300;
-    {
-        auto tr = IBPP::TransactionFactory(check);
-        tr->Start();
-        auto st = IBPP::StatementFactory(check, tr);
-        st->ExecuteImmediate("UPDATE OR INSERT INTO CONFIGURATION (CLIENT_IP, ATTR_NAME, ATTR_STRING_VALUE) "
-                             "VALUES ('WHEEL_T', 'SOFTWARE_VERSION', '7.1') MATCHING (CLIENT_IP, ATTR_NAME)");
-        st.clear();
-        tr->Commit();
-    }
+    Execute(kStoreWheelVersion);
     ASSERT_EQ(Book("before").WaitFor(BoundMs()), TaskOutcome::Committed);
     link->SetMode(TcpForwarder::Mode::Silent);   // the next read is taken at once and its request held
 

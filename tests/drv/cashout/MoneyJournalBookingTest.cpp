@@ -61,14 +61,7 @@ protected:
     // thread the test waits for within its bound, so a handler that waits for the database fails here.
     void CoinInTheBox(int32_t mcid)
     {
-        stationtest::WaitingThread event("the coin's event with the database away", [&] {
-            SDL_Event e{};
-            e.type = devices::kDeviceEventType;
-            e.user.code = drvcfg::kVeltoCodes[drvcfg::VB_COIN];
-            e.user.data1 = reinterpret_cast<void*>(static_cast<intptr_t>(mcid));
-            e.user.data2 = reinterpret_cast<void*>(1);
-            acceptor->Ioctl(wsfwk_sdl2::AIOCTL_HANDLE_SDL_EVENT, reinterpret_cast<uintptr_t>(&e));
-        });
+        stationtest::WaitingThread event("the coin's event with the database away", [&] { CoinEvent(mcid); });
         event.Join();
     }
     int64_t UnitRows()
@@ -81,7 +74,12 @@ protected:
             check, "SELECT COUNT(*) FROM MONEY_UNITS WHERE CLIENT_IP = ? AND UNIT_KIND = 'damaged'", kStation);
     }
     // The same coin event on the test's own thread, the main thread of the application.
-    void CoinOnTheMainThread(int32_t mcid)
+    void CoinOnTheMainThread(int32_t mcid) { CoinEvent(mcid); }
+
+private:
+    // The coin board's event of a coin of the money type in the cash box, dealt with on the calling
+    // thread.
+    void CoinEvent(int32_t mcid)
     {
         SDL_Event e{};
         e.type = devices::kDeviceEventType;

@@ -6,7 +6,6 @@
 // MARLET's meter of the round's win is its "Last win" row.
 #include "support/screen/LayoutStation.h"
 
-#include "fwk/app/TAppGuiModuleBase.h"
 #include "fwk/app/TApplication.h"
 #include "game/bets/TBets.h"
 #include "game/credit/CreditArray.h"
@@ -33,16 +32,6 @@
 
 namespace meterstest {
 namespace {
-
-// The GUI module the board modules ask for, without a window.
-class HeadlessGui : public wsfwk_sdl2::TAppGuiModuleBase {
-public:
-    int32_t Load(void*) override { return 0; }
-    int32_t DrawFrame() override { return 2; }
-    int32_t Logic() override { return 0; }
-    void OnWindowSizeChanged() override {}
-    SDL_Renderer* GetRenderer() override { return nullptr; }
-};
 
 // What an odometer comes to rest on, as it writes it.
 template <class Odometer>
@@ -173,7 +162,7 @@ protected:
     }
     std::string Win() { return GetParam().win(*panel); }
 
-    HeadlessGui headless;
+    stationtest::HeadlessGui headless;
     std::unique_ptr<gcn::Gui> gui;
     std::unique_ptr<TBottomPanel> panel;
 

@@ -7,8 +7,6 @@
 #include "fwk/app/TApplication.h"
 #include "game/keys/AdminKeyCodes.h"
 #include "game/keys/TAdminKey.h"
-#include "gui/comp/SDLTrueTypeFont.h"
-#include "gui/comp/StyleWidgets.h"
 #include "gui/comp/TDBButton.h"
 #include "gui/comp/TPanelBase.h"
 #include "gui/comp/TStyleLabel.h"
@@ -16,6 +14,7 @@
 #include "menu/hostkeys/KeyRightsSession.h"
 #include "menu/hostkeys/TKeyProperties.h"
 #include "support/fwk/CapturedLog.h"
+#include "support/gui/comp/PictureWindow.h"
 
 #include <guichan/actionevent.hpp>
 
@@ -382,21 +381,12 @@ TEST_F(KeyPermissions, CaptionsFollowTheLanguageAndRamClearStaysEnglish)
 // own layout, "Panic" not for this operator.
 TEST_F(KeyPermissions, TheGridPictureWithTheBonusSwitchOnlyOnItsLayout)
 {
-    std::unique_ptr<gcn::SDLTrueTypeFont> font = stylecomp::OpenFont("AppFont.ttf", 16);
-    ASSERT_NE(font, nullptr);
-    gcn::Widget::setGlobalFont(font.get());
-    struct Back {
+    guitest::PictureWindow window(screen, 820, 1000);
+    ASSERT_TRUE(window.Ok());
+    struct LayoutBack {
         int32_t layout = LayoutVariant;
-        ~Back()
-        {
-            gcn::Widget::setGlobalFont(nullptr);
-            LayoutVariant = layout;
-        }
+        ~LayoutBack() { LayoutVariant = layout; }
     } back;
-    screen.canvas = std::make_unique<guitest::Canvas>(820, 1000);
-    ASSERT_TRUE(screen.canvas->Ok());
-    screen.graphics.setTarget(screen.canvas->Renderer(), 820, 1000);
-    screen.loader.SetRenderer(screen.canvas->Renderer());
     for (const int layout : {0, 4}) {
         SCOPED_TRACE("layout " + std::to_string(layout));
         LayoutVariant = layout;

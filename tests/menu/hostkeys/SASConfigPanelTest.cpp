@@ -16,8 +16,6 @@
 #include "game/client/TAnyGameClient.h"
 #include "game/keys/TAdminKeySystem.h"
 #include "game/meters/TCounterSystem.h"
-#include "gui/comp/SDLTrueTypeFont.h"
-#include "gui/comp/StyleWidgets.h"
 #include "gui/comp/TDBEdit.h"
 #include "gui/comp/TPanelBase.h"
 #include "gui/comp/TStyleButton2.h"
@@ -37,6 +35,7 @@
 #include "support/game/RecordingKeyModules.h"
 #include "support/game/TestGameClient.h"
 #include "support/gui/HiddenScreen.h"
+#include "support/gui/comp/PictureWindow.h"
 
 #include <guichan/actionevent.hpp>
 #include <guichan/focushandler.hpp>
@@ -799,16 +798,8 @@ TEST_F(SASConfig, PicturesWithSasOnAndOff)
     // The console's textures belong to the renderer about to go.
     console->Unregister();
     console = nullptr;
-    screen.canvas = std::make_unique<guitest::Canvas>(820, 768);
-    ASSERT_TRUE(screen.canvas->Ok());
-    screen.graphics.setTarget(screen.canvas->Renderer(), 820, 768);
-    screen.loader.SetRenderer(screen.canvas->Renderer());
-    std::unique_ptr<gcn::SDLTrueTypeFont> font = stylecomp::OpenFont("AppFont.ttf", 16);
-    ASSERT_NE(font, nullptr);
-    gcn::Widget::setGlobalFont(font.get());
-    struct GlobalFontBack {
-        ~GlobalFontBack() { gcn::Widget::setGlobalFont(nullptr); }
-    } fontBack;
+    guitest::PictureWindow window(screen, 820, 768);
+    ASSERT_TRUE(window.Ok());
     struct Picture {
         const char* sasValue;
         bool loadFailed;

@@ -13,8 +13,6 @@
 #include "game/bets/TBets.h"
 #include "game/keys/TAdminKeySystem.h"
 #include "game/meters/TCounterSystem.h"
-#include "gui/comp/SDLTrueTypeFont.h"
-#include "gui/comp/StyleWidgets.h"
 #include "gui/comp/TDBEdit.h"
 #include "gui/comp/TPanelBase.h"
 #include "gui/comp/TStyleConfirmButton2.h"
@@ -34,6 +32,7 @@
 #include "support/game/TestGameClient.h"
 #include "support/gui/HiddenScreen.h"
 #include "support/gui/Screenshot.h"
+#include "support/gui/comp/PictureWindow.h"
 
 #include <guichan/actionevent.hpp>
 
@@ -628,16 +627,8 @@ TEST_F(JackpotSetupTest, SaveStoresTheLevelGloballyAndLogsWhoChangedIt)
 
 TEST_F(JackpotSetupTest, PictureOfEachMode)
 {
-    screen.canvas = std::make_unique<guitest::Canvas>(820, 768);
-    ASSERT_TRUE(screen.canvas->Ok());
-    screen.graphics.setTarget(screen.canvas->Renderer(), 820, 768);
-    screen.loader.SetRenderer(screen.canvas->Renderer());
-    std::unique_ptr<gcn::SDLTrueTypeFont> font = stylecomp::OpenFont("AppFont.ttf", 16);
-    ASSERT_NE(font, nullptr);
-    gcn::Widget::setGlobalFont(font.get());
-    struct GlobalFontBack {
-        ~GlobalFontBack() { gcn::Widget::setGlobalFont(nullptr); }
-    } fontBack;
+    guitest::PictureWindow window(screen, 820, 768);
+    ASSERT_TRUE(window.Ok());
     Grant({12, 28});
     clock.Advance(2000);   // past the fade-in
     const guitest::Colour magenta{255, 0, 255, 255};

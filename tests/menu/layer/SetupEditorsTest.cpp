@@ -5,7 +5,7 @@
 #include "MenuFixture.h"
 
 #include "fwk/core/TAppParam.h"
-#include "gui/comp/SDLTrueTypeFont.h"
+#include "support/gui/comp/AppGlobalFont.h"
 #include "gui/comp/TDBButton.h"
 #include "gui/comp/TDBEdit.h"
 #include "gui/comp/TStyleButton2.h"
@@ -304,11 +304,8 @@ TEST_F(SetupEditors, APanelOfEveryEditorKind)
     panel.KeepValuesOnShow();
     changed->SetValue("7500");
     // The station's font for the widgets that draw with the global one (the fields and switches).
-    gcn::SDLTrueTypeFont font(MyUtils::GetResourcePath() + "AppFont.ttf", 18);
-    gcn::Widget::setGlobalFont(&font);
-    struct GlobalFontBack {
-        ~GlobalFontBack() { gcn::Widget::setGlobalFont(nullptr); }
-    } back;
+    const guitest::AppGlobalFont font(18);
+    ASSERT_TRUE(font.Ok());
     panel.Show();
     focused->requestFocus();
     for (int i = 0; i < 6; ++i) {   // through the fade-in

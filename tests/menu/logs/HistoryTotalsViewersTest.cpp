@@ -3,11 +3,10 @@
 // fixtures: the rows and their order, the values each procedure received (LOG_VIEWER_CALLS), the
 // period debounce on the time seam, PAY's wrap, the titles and the headers.
 #include "support/menu/LogViewerFixture.h"
+#include "support/gui/comp/PictureWindow.h"
 
 #include "db/TDBManager.h"
 #include "db/TGameDBSrv.h"
-#include "gui/comp/SDLTrueTypeFont.h"
-#include "gui/comp/StyleWidgets.h"
 #include "gui/comp/TDBGrid.h"
 #include "menu/logs/HistoryLogViewers.h"
 #include "menu/logs/PlatformTotalsViewers.h"
@@ -239,16 +238,8 @@ TEST_F(JackpotHistory, PictureWithBothGrids)
 {
     SeedJackpots();
     // A window of the panel's size before the panel loads anything.
-    screen.canvas = std::make_unique<guitest::Canvas>(1280, 1024);
-    ASSERT_TRUE(screen.canvas->Ok());
-    screen.graphics.setTarget(screen.canvas->Renderer(), 1280, 1024);
-    screen.loader.SetRenderer(screen.canvas->Renderer());
-    std::unique_ptr<gcn::SDLTrueTypeFont> font = stylecomp::OpenFont("AppFont.ttf", 16);
-    ASSERT_NE(font, nullptr);
-    gcn::Widget::setGlobalFont(font.get());
-    struct GlobalFontBack {
-        ~GlobalFontBack() { gcn::Widget::setGlobalFont(nullptr); }
-    } fontBack;
+    guitest::PictureWindow window(screen, 1280, 1024);
+    ASSERT_TRUE(window.Ok());
     Make<TJackpotHistoryLog>();
     ShowAndRead();
     SettleClients();
@@ -350,16 +341,8 @@ protected:
 // a part of, inside the header.
 TEST_F(PeriodTotals, PictureOfThePagesOfPartsWithWhatEachIsAPartOf)
 {
-    screen.canvas = std::make_unique<guitest::Canvas>(1280, 1024);
-    ASSERT_TRUE(screen.canvas->Ok());
-    screen.graphics.setTarget(screen.canvas->Renderer(), 1280, 1024);
-    screen.loader.SetRenderer(screen.canvas->Renderer());
-    std::unique_ptr<gcn::SDLTrueTypeFont> font = stylecomp::OpenFont("AppFont.ttf", 16);
-    ASSERT_NE(font, nullptr);
-    gcn::Widget::setGlobalFont(font.get());
-    struct GlobalFontBack {
-        ~GlobalFontBack() { gcn::Widget::setGlobalFont(nullptr); }
-    } fontBack;
+    guitest::PictureWindow window(screen, 1280, 1024);
+    ASSERT_TRUE(window.Ok());
     Make<TPBTotalLogPanel>();
     ShowFor(7, "TERMINAL_7", 0);
     clock.Advance(2000);   // past the fade-in

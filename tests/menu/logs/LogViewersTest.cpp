@@ -6,8 +6,6 @@
 
 #include "db/TDBManager.h"
 #include "fwk/base/TextUtils.h"
-#include "gui/comp/SDLTrueTypeFont.h"
-#include "gui/comp/StyleWidgets.h"
 #include "gui/comp/TDBGrid.h"
 #include "gui/comp/TStyleLabel.h"
 #include "menu/logs/LogTableViewers.h"
@@ -19,6 +17,7 @@
 #include "support/fwk/WaitFor.h"
 #include "support/game/GameTestApp.h"
 #include "support/gui/HiddenScreen.h"
+#include "support/gui/comp/PictureWindow.h"
 
 #include <SDL.h>
 
@@ -35,41 +34,11 @@ namespace {
 
 using namespace logviewtest;
 
-// A window of the viewers' size with the station's font, made before the viewer loads anything, for
-// pictures a person looks at.
-class PictureWindow {
-public:
-    explicit PictureWindow(guitest::HiddenScreen& screen) : mScreen(screen)
-    {
-        screen.canvas = std::make_unique<guitest::Canvas>(1280, 1024);
-        if (!screen.canvas->Ok())
-            return;
-        screen.graphics.setTarget(screen.canvas->Renderer(), 1280, 1024);
-        screen.loader.SetRenderer(screen.canvas->Renderer());
-        mFont = stylecomp::OpenFont("AppFont.ttf", 16);
-        gcn::Widget::setGlobalFont(mFont.get());
-    }
-    ~PictureWindow() { gcn::Widget::setGlobalFont(nullptr); }
-    bool Ok() const { return mScreen.canvas->Ok() && mFont != nullptr; }
-    // Two frames drawn over magenta, the second one read back.
-    guitest::Shot Draw()
-    {
-        for (int frame = 0; frame < 2; ++frame) {
-            mScreen.canvas->Clear(guitest::Colour{255, 0, 255, 255});
-            mScreen.gui.draw();
-        }
-        return mScreen.canvas->Capture();
-    }
-    // Text drawn in the area (a grid row), against the colour of its top-left corner.
-    static bool Ink(const guitest::Shot& shot, const SDL_Rect& area)
-    {
-        return guitest::InkBox(shot, shot.At(area.x + 2, area.y + 2), 40, &area).w > 0;
-    }
-
-private:
-    guitest::HiddenScreen& mScreen;
-    std::unique_ptr<gcn::SDLTrueTypeFont> mFont;
-};
+// Text drawn in the area (a grid row) of a picture, against the colour of its top-left corner.
+bool Ink(const guitest::Shot& shot, const SDL_Rect& area)
+{
+    return guitest::InkBox(shot, shot.At(area.x + 2, area.y + 2), 40, &area).w > 0;
+}
 
 // ---------------------------------------------------------------- the log table
 
@@ -131,7 +100,7 @@ TEST_F(LogViewers, EachLogViewerListsItsTypesForTheStationOrForAll)
 TEST_F(LogViewers, EventLogPictureWithItsRows)
 {
     SeedLogRows();
-    PictureWindow window(screen);
+    guitest::PictureWindow window(screen, 1280, 1024);
     ASSERT_TRUE(window.Ok());
     Make<TEventLogPanel>();
     ShowFor(7, "TERMINAL_7", 3);
@@ -139,9 +108,9 @@ TEST_F(LogViewers, EventLogPictureWithItsRows)
     const guitest::Shot shot = window.Draw();
     EXPECT_FALSE(shot.Save("event_log").empty());
     // The grid (6, 55; header 40, rows 30): the first and the sixth row hold text, the title too.
-    EXPECT_TRUE(PictureWindow::Ink(shot, SDL_Rect{6, 55 + 40, 800, 30}));
-    EXPECT_TRUE(PictureWindow::Ink(shot, SDL_Rect{6, 55 + 40 + 5 * 30, 800, 30}));
-    EXPECT_TRUE(PictureWindow::Ink(shot, SDL_Rect{6, 10, 1200, 40}));
+    EXPECT_TRUE(Ink(shot, SDL_Rect{6, 55 + 40, 800, 30}));
+    EXPECT_TRUE(Ink(shot, SDL_Rect{6, 55 + 40 + 5 * 30, 800, 30}));
+    EXPECT_TRUE(Ink(shot, SDL_Rect{6, 10, 1200, 40}));
 }
 
 TEST_F(LogViewers, TheEventLogsWheelAndPlatformFilters)
@@ -252,7 +221,7 @@ TEST_F(LogViewers, ColumnsShowWholeInsideANarrowerViewer)
 // chang"). A title that fits keeps its size.
 TEST_F(LogViewers, ALongTitleShrinksToItsLineAndReadsWhole)
 {
-    PictureWindow window(screen);
+    guitest::PictureWindow window(screen, 1280, 1024);
     ASSERT_TRUE(window.Ok());
     struct Case {
         const char* picture;
@@ -311,7 +280,7 @@ TEST_F(LogViewers, TheSelectedRowsLongMessageReadsWholeUnderTheGrid)
                {"insert into LOG (LOG_ID, CLIENT_IP, LOG_LEVEL, LOG_MESSAGE) values (3, 'TERMINAL_7', 1023, "
                 "'GameClient Enabled.')",
                 {}}});
-    PictureWindow window(screen);
+    guitest::PictureWindow window(screen, 1280, 1024);
     ASSERT_TRUE(window.Ok());
     struct Case {
         const char* picture;
@@ -660,7 +629,7 @@ TEST_F(LogViewers, TheParameterLogShowsWhoMadeEachChangeWhole)
                        {id++, std::string(c.name), "TERMINAL_1 (" + attendant + ")", std::string(c.from),
                         std::string(c.to)}});
     ViewerSql(sql);
-    PictureWindow window(screen);
+    guitest::PictureWindow window(screen, 1280, 1024);
     ASSERT_TRUE(window.Ok());
     const struct {
         const char* picture;
@@ -1044,7 +1013,7 @@ TEST_F(TotalsAllLog, TheLastRowIsBoldOnEveryPageAndTheComputedColumnsReadTheProc
 
 TEST_F(TotalsAllLog, FirstPagePictureAt1280x1024)
 {
-    PictureWindow window(screen);
+    guitest::PictureWindow window(screen, 1280, 1024);
     ASSERT_TRUE(window.Ok());
     app->SetParam("RAM_CLEAR_DATE", "2024-11-03 14:25:59");
     Make<TTotalsAllLog>();
@@ -1054,10 +1023,10 @@ TEST_F(TotalsAllLog, FirstPagePictureAt1280x1024)
     const guitest::Shot shot = window.Draw();
     EXPECT_FALSE(shot.Save("totals_all_page1").empty());
     // Page 1 at 21, 55 with its two-line header of 40 and rows of 30; the footer's labels at y 936.
-    EXPECT_TRUE(PictureWindow::Ink(shot, SDL_Rect{21, 55, 1200, 40})) << "the header";
-    EXPECT_TRUE(PictureWindow::Ink(shot, SDL_Rect{21, 55 + 40, 1200, 30})) << "the first row";
-    EXPECT_TRUE(PictureWindow::Ink(shot, SDL_Rect{0, 930, 400, 40})) << "Counting from";
-    EXPECT_TRUE(PictureWindow::Ink(shot, SDL_Rect{900, 930, 380, 40})) << "the serial number";
+    EXPECT_TRUE(Ink(shot, SDL_Rect{21, 55, 1200, 40})) << "the header";
+    EXPECT_TRUE(Ink(shot, SDL_Rect{21, 55 + 40, 1200, 30})) << "the first row";
+    EXPECT_TRUE(Ink(shot, SDL_Rect{0, 930, 400, 40})) << "Counting from";
+    EXPECT_TRUE(Ink(shot, SDL_Rect{900, 930, 380, 40})) << "the serial number";
 }
 
 TEST_F(TotalsAllLog, TheFooterNamesTheStationAndWhenItsMetersStarted)

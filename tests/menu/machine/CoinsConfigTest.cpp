@@ -9,8 +9,6 @@
 #include "fwk/core/TAppParam.h"
 #include "fwk/core/TParamMan.h"
 #include "game/client/TAnyGameClient.h"
-#include "gui/comp/SDLTrueTypeFont.h"
-#include "gui/comp/StyleWidgets.h"
 #include "gui/comp/TPanelBase.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleLabel.h"
@@ -18,6 +16,7 @@
 #include "menu/machine/TCoinsConfig.h"
 #include "menu/money/THoperControl.h"
 #include "support/fwk/WaitFor.h"
+#include "support/gui/comp/PictureWindow.h"
 
 #include <guichan/actionevent.hpp>
 
@@ -368,17 +367,8 @@ TEST_F(CoinsPanel, AChannelAnotherStationTakesIsNotMovedUnderIt)
 TEST_F(CoinsPanel, ShownPanelPicture)
 {
     // A window of the panel's size, before anything loads its pictures.
-    screen.canvas = std::make_unique<guitest::Canvas>(820, 768);
-    ASSERT_TRUE(screen.canvas->Ok());
-    screen.graphics.setTarget(screen.canvas->Renderer(), 820, 768);
-    screen.loader.SetRenderer(screen.canvas->Renderer());
-    // The station's text font for every widget without one of its own.
-    std::unique_ptr<gcn::SDLTrueTypeFont> font = stylecomp::OpenFont("AppFont.ttf", 16);
-    ASSERT_NE(font, nullptr);
-    gcn::Widget::setGlobalFont(font.get());
-    struct GlobalFontBack {
-        ~GlobalFontBack() { gcn::Widget::setGlobalFont(nullptr); }
-    } fontBack;
+    guitest::PictureWindow window(screen, 820, 768);
+    ASSERT_TRUE(window.Ok());
     keys->GrantSingleAccess(Rights({36, 37, 42}));
     Pass();
     Open();

@@ -6,8 +6,6 @@
 #include "game/master/MasterLink.h"
 #include "game/master/MasterLinkClient.h"
 #include "game/master/RNGData.h"
-#include "gui/comp/SDLTrueTypeFont.h"
-#include "gui/comp/StyleWidgets.h"
 #include "gui/comp/TPanelBase.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleLabel.h"
@@ -444,10 +442,7 @@ TEST_F(GameControl, ThePanelWithTheMastersLogPicture)
 {
     const guitest::AppGlobalFont font(16);
     ASSERT_TRUE(font.Ok());
-    screen.canvas = std::make_unique<guitest::Canvas>(1920, 1080);
-    ASSERT_TRUE(screen.canvas->Ok());
-    graphics.setTarget(screen.canvas->Renderer(), 1920, 1080);
-    screen.loader.SetRenderer(screen.canvas->Renderer());
+    ASSERT_TRUE(screen.NewWindow(1920, 1080));
     constexpr int kPanelX = 306;
     panel = std::make_unique<TCylinderControl>(&top, kPanelX, 0, 820, 1080, [] { return MasterLinkPtr(); });
     panel->Show();

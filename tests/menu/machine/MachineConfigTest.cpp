@@ -10,8 +10,6 @@
 #include "fwk/core/TTimedTaskHandler.h"
 #include "fwk/locks/TLocks.h"
 #include "game/client/TAnyGameClient.h"
-#include "gui/comp/SDLTrueTypeFont.h"
-#include "gui/comp/StyleWidgets.h"
 #include "gui/comp/TPanelBase.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleLabel.h"
@@ -24,6 +22,7 @@
 #include "menu/machine/TMachineConfig.h"
 #include "support/db/ChangeLogRows.h"
 #include "support/gui/Screenshot.h"
+#include "support/gui/comp/AppGlobalFont.h"
 
 #include <guichan/actionevent.hpp>
 
@@ -328,12 +327,8 @@ TEST_F(MachinePanel, LanguageChangeRenewsTitlesAndCaptions)
 
 TEST_F(MachinePanel, ShownPanelPictures)
 {
-    std::unique_ptr<gcn::SDLTrueTypeFont> font = stylecomp::OpenFont("AppFont.ttf", 16);
-    ASSERT_NE(font, nullptr);
-    gcn::Widget::setGlobalFont(font.get());
-    struct GlobalFontBack {
-        ~GlobalFontBack() { gcn::Widget::setGlobalFont(nullptr); }
-    } fontBack;
+    const guitest::AppGlobalFont font(16);
+    ASSERT_TRUE(font.Ok());
     keys->GrantSingleAccess(Rights({36, 37, 41, 42, 43}));
     // A coin board with coins enabled: the Coins Setup button shows.
     acceptor->coinBoard = true;
@@ -342,10 +337,7 @@ TEST_F(MachinePanel, ShownPanelPictures)
     for (int height : {1080, 768, 1024}) {
         panel.reset();
         TPanelBase::ResetShared();
-        screen.canvas = std::make_unique<guitest::Canvas>(820, height);
-        ASSERT_TRUE(screen.canvas->Ok());
-        screen.graphics.setTarget(screen.canvas->Renderer(), 820, height);
-        screen.loader.SetRenderer(screen.canvas->Renderer());
+        ASSERT_TRUE(screen.NewWindow(820, height));
         panel = std::make_unique<TMachineConfig>(&top, 0, 0, 820, height);
         Flush();
         Open();

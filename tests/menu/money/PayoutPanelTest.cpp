@@ -8,8 +8,6 @@
 #include "game/credit/MoneyCodes.h"
 #include "game/keys/TAdminKeySystem.h"
 #include "gui/TAppGuiModule.h"
-#include "gui/comp/SDLTrueTypeFont.h"
-#include "gui/comp/StyleWidgets.h"
 #include "gui/comp/TStyleButton2.h"
 #include "gui/comp/TStyleLabel.h"
 #include "gui/gcn/TImage.h"
@@ -18,6 +16,7 @@
 #include "support/fwk/TempDir.h"
 #include "support/fwk/CapturedLog.h"
 #include "support/gui/StackOrder.h"
+#include "support/gui/comp/AppGlobalFont.h"
 
 #include <guichan/actionevent.hpp>
 #include <guichan/exception.hpp>
@@ -234,12 +233,10 @@ TEST_F(PayoutPanel, EachOpeningShowsTheButtonsOfItsModeAndClosesWithoutCredit)
 // places. The small pop-up is finished with its own OK.
 TEST_F(PayoutPanel, EveryRowAndButtonLiesInsideThePanelOnEachSize)
 {
-    std::unique_ptr<gcn::SDLTrueTypeFont> font = stylecomp::OpenFont("AppFont.ttf", 16);
-    ASSERT_NE(font, nullptr);
-    gcn::Widget::setGlobalFont(font.get());
+    const guitest::AppGlobalFont font(16);
+    ASSERT_TRUE(font.Ok());
     const std::shared_ptr<void> restore(nullptr, [this](void*) {
         panels.clear();
-        gcn::Widget::setGlobalFont(nullptr);
     });
     Give(C, 12345678);   // 123.456,78: the widest amount of the test
     Attend();
@@ -551,12 +548,10 @@ TEST_F(PayoutPanel, ScreenshotsOfThePanelAndItsConfirmation)
     PayoutLendingGui lending(canvas->Renderer());
     app->SetGui(&lending);
     // The station's text font for every widget without one of its own (the titles, the captions).
-    std::unique_ptr<gcn::SDLTrueTypeFont> font = stylecomp::OpenFont("AppFont.ttf", 16);
-    ASSERT_NE(font, nullptr);
-    gcn::Widget::setGlobalFont(font.get());
+    const guitest::AppGlobalFont font(16);
+    ASSERT_TRUE(font.Ok());
     const std::shared_ptr<void> restore(nullptr, [this](void*) {
         panels.clear();
-        gcn::Widget::setGlobalFont(nullptr);
         app->SetGui(nullptr);
     });
     Give(C, 123456);

@@ -6,14 +6,13 @@
 #include "support/menu/LogViewerFixture.h"
 
 #include "game/keys/TAdminKeySystem.h"
-#include "gui/comp/SDLTrueTypeFont.h"
-#include "gui/comp/StyleWidgets.h"
 #include "gui/comp/TStyleListBox.h"
 #include "gui/comp/TStyleRadioButton.h"
 #include "menu/logs/TLogBase.h"
 #include "menu/money/CountersPage.h"
 #include "menu/stations/TOtherStationsPanel.h"
 #include "support/fwk/TempDir.h"
+#include "support/gui/comp/PictureWindow.h"
 
 #include <SDL.h>
 
@@ -617,16 +616,8 @@ TEST_F(OtherStations, PictureWithASelectedStation)
 {
     // A window of the panel's size before the panel loads anything.
     panel.reset();
-    screen.canvas = std::make_unique<guitest::Canvas>(1280, 1024);
-    ASSERT_TRUE(screen.canvas->Ok());
-    screen.graphics.setTarget(screen.canvas->Renderer(), 1280, 1024);
-    screen.loader.SetRenderer(screen.canvas->Renderer());
-    std::unique_ptr<gcn::SDLTrueTypeFont> font = stylecomp::OpenFont("AppFont.ttf", 16);
-    ASSERT_NE(font, nullptr);
-    gcn::Widget::setGlobalFont(font.get());
-    struct GlobalFontBack {
-        ~GlobalFontBack() { gcn::Widget::setGlobalFont(nullptr); }
-    } fontBack;
+    guitest::PictureWindow window(screen, 1280, 1024);
+    ASSERT_TRUE(window.Ok());
     std::ofstream(fs::path(root.path()) / "192.168.0.13" / "VER" / "coin.type") << "CC-TALK";
     std::ofstream(fs::path(root.path()) / "192.168.0.13" / "VER" / "board.temperature") << "45";
     panel = std::make_unique<Panel>(&screen.top, 0, 0, 1280, 1024);

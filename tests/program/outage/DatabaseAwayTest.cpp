@@ -9,7 +9,6 @@
 // STATION_OUTAGE_PICTURE=FILE.png keeps a picture of the player screen with
 // the lock box, FILE-menu.png one of the attendant's menu open during the outage and FILE-damaged.png
 // one of the lock box of a damaged money record.
-#include "db/DBParamCalls.h"
 #include "db/TDBManager.h"
 #include "support/db/MeterRows.h"
 #include "support/db/StationProgram.h"
@@ -172,27 +171,18 @@ protected:
         stationtest::TestDatabase& db = stationtest::TestDatabase::Get();
         {
             auto manager = stationtest::MakeManager();
-            const auto group = [&](const char* key, const std::string& value) {
-                dbparams::SetSpecificParamSync(*manager, "TERMINAL", "TEST", key, value, key, "", false);
-            };
-            group("TERMINAL_FLAVOUR", "KORVA");
-            group("COIN_SYS_TYPE", "528384");   // 0x81000: the Velto board
-            group("COIN_SYS_PORT", devices->Path("coin"));
-            group("BILL_ACC_TYPE", "266240");   // 0x41000: the JCM ID003 validator
-            group("BILL_ACC_PORT", devices->Path("bill"));
-            group("TICKET_TYPE", "0");
-            group("IOBOARD_TYPE", "0");
-            group("ADMIN_KEY_TYPE", "1081344");   // 0x108000: the LOMB RFID card reader
-            group("ADMIN_KEY_PORT", devices->Path("card"));
-            const auto global = [&](const char* key, const std::string& value) {
-                dbparams::SetSpecificParamSync(*manager, "GLOBAL", "TEST", key, value, key, "", false);
-            };
-            global("RNG_SERVER", "WHEEL_1");
+            stationtest::SetKorvaMoneyStation(*manager, devices->Path("coin"), devices->Path("bill"));
+            // 0x108000: the LOMB RFID card reader.
+            stationtest::SetProgramParam(*manager, "TERMINAL", "ADMIN_KEY_TYPE", "1081344");
+            stationtest::SetProgramParam(*manager, "TERMINAL", "ADMIN_KEY_PORT", devices->Path("card"));
             // Key 1, the attendant's card, with every right but the 47th (as the demo's card).
-            global("KEY_1_CODE", kCardCode);
-            global("KEY_1_RIGHTS", std::string(46, 'y') + "n" + std::string(4, 'y'));
-            global("KEY_1_DESC", "Outage Attendant");
-            global("KEY_1_COUNTER_ID", "1");
+            const auto key = [&](const char* name, const std::string& value) {
+                stationtest::SetProgramParam(*manager, "GLOBAL", name, value);
+            };
+            key("KEY_1_CODE", kCardCode);
+            key("KEY_1_RIGHTS", std::string(46, 'y') + "n" + std::string(4, 'y'));
+            key("KEY_1_DESC", "Outage Attendant");
+            key("KEY_1_COUNTER_ID", "1");
         }
         BeforeStart();
         stationtest::MasterSim::Options options;   // the master reaches the database directly
@@ -233,15 +223,7 @@ protected:
                child > 0;
     }
     // Waits until both devices say their money in is "enabled" or "inhibited".
-    bool DevicesSay(const std::string& state)
-    {
-        return stationtest::WaitForProgram(
-            [&] {
-                return devices->Command("acceptor coin") == "ok " + state &&
-                       devices->Command("acceptor bill") == "ok " + state;
-            },
-            60000);
-    }
+    bool DevicesSay(const std::string& state) { return stationtest::AcceptorsSay(*devices, {"coin", "bill"}, state); }
 
     std::unique_ptr<stationtest::PrivateDisplay> display;
     stationtest::TempDir dir{"program-outage"};

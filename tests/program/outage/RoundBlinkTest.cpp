@@ -9,7 +9,6 @@
 // money rows are exact: the balance meters are what MONETARY and CREDIT_TRANSFERS moved, no round
 // paid twice, and the credit on the screen is the database's. The rows run one after another in one
 // station (two cases, each a station of its own, which ctest runs side by side).
-#include "db/DBParamCalls.h"
 #include "db/TDBManager.h"
 #include "support/db/MeterRows.h"
 #include "support/db/StationProgram.h"
@@ -83,25 +82,12 @@ protected:
         stationtest::TestDatabase& db = stationtest::TestDatabase::Get();
         {
             auto manager = stationtest::MakeManager();
-            const auto group = [&](const char* key, const std::string& value) {
-                dbparams::SetSpecificParamSync(*manager, "TERMINAL", "TEST", key, value, key, "", false);
-            };
-            group("TERMINAL_FLAVOUR", "KORVA");
-            group("COIN_SYS_TYPE", "528384");   // 0x81000: the Velto board
-            group("COIN_SYS_PORT", devices->Path("coin"));
-            group("BILL_ACC_TYPE", "266240");   // 0x41000: the JCM ID003 validator
-            group("BILL_ACC_PORT", devices->Path("bill"));
-            group("TICKET_TYPE", "0");
-            group("IOBOARD_TYPE", "0");
-            group("AUTOPLAY_ENABLED", "1");
-            group("SCREEN_SAVER", "0");
-            const auto global = [&](const char* key, const std::string& value) {
-                dbparams::SetSpecificParamSync(*manager, "GLOBAL", "TEST", key, value, key, "", false);
-            };
-            global("RNG_SERVER", "WHEEL_1");
+            stationtest::SetKorvaMoneyStation(*manager, devices->Path("coin"), devices->Path("bill"));
+            stationtest::SetProgramParam(*manager, "TERMINAL", "AUTOPLAY_ENABLED", "1");
+            stationtest::SetProgramParam(*manager, "TERMINAL", "SCREEN_SAVER", "0");
             // One currency unit is 100 credits: the screen's amounts are the credits in cents.
-            global("ACCOUNTING_CURRENCY", "EUR");
-            global("BILL_CREDIT_TO_CURRENCY", "100");
+            stationtest::SetProgramParam(*manager, "GLOBAL", "ACCOUNTING_CURRENCY", "EUR");
+            stationtest::SetProgramParam(*manager, "GLOBAL", "BILL_CREDIT_TO_CURRENCY", "100");
         }
         Sql("UPDATE OR INSERT INTO INSTANCES (INSTANCE_ID, INSTANCE_TYPE, INSTANCE_TYPE_NUMBER, INSTANCE_STATUS, "
             "INSTANCE_MAC_ADDRESS, INSTANCE_PHYSICAL_IP, INSTANCE_LISTEN_PORT, INSTANCE_SSH_PORT, "
@@ -180,15 +166,7 @@ protected:
         return seen;
     }
     // Waits until both devices say their money in is "enabled" or "inhibited".
-    bool DevicesSay(const std::string& state)
-    {
-        return stationtest::WaitForProgram(
-            [&] {
-                return devices->Command("acceptor coin") == "ok " + state &&
-                       devices->Command("acceptor bill") == "ok " + state;
-            },
-            60000);
-    }
+    bool DevicesSay(const std::string& state) { return stationtest::AcceptorsSay(*devices, {"coin", "bill"}, state); }
 
     // ---- the master ----------------------------------------------------------------------------
 

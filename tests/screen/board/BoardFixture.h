@@ -53,21 +53,34 @@ private:
     std::vector<std::pair<std::string, int64_t>> mSeen;
 };
 
-// Pixels of a render-target texture that are not fully transparent.
-inline int InkedPixels(SDL_Texture* texture)
-{
+// A render-target texture read back: its size and its pixels, RGBA row by row.
+struct TexturePixels {
     int w = 0;
     int h = 0;
-    SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
-    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
+    std::vector<uint8_t> rgba;
+    uint8_t Alpha(int x, int y) const { return rgba[(static_cast<size_t>(y) * w + x) * 4 + 3]; }
+};
+
+inline TexturePixels ReadTexture(SDL_Texture* texture)
+{
+    TexturePixels pixels;
+    SDL_QueryTexture(texture, nullptr, nullptr, &pixels.w, &pixels.h);
+    pixels.rgba.resize(static_cast<size_t>(pixels.w) * pixels.h * 4);
     SDL_Renderer* renderer = GetGuiRenderer();
     SDL_Texture* previous = SDL_GetRenderTarget(renderer);
     SDL_SetRenderTarget(renderer, texture);
-    SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4);
+    SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.rgba.data(), pixels.w * 4);
     SDL_SetRenderTarget(renderer, previous);
+    return pixels;
+}
+
+// Pixels of a render-target texture that are not fully transparent.
+inline int InkedPixels(SDL_Texture* texture)
+{
+    const TexturePixels pixels = ReadTexture(texture);
     int inked = 0;
-    for (size_t i = 3; i < rgba.size(); i += 4)
-        inked += rgba[i] != 0 ? 1 : 0;
+    for (size_t i = 3; i < pixels.rgba.size(); i += 4)
+        inked += pixels.rgba[i] != 0 ? 1 : 0;
     return inked;
 }
 

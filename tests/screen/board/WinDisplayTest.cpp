@@ -92,6 +92,16 @@ protected:
         client.numberWins[2] = 180;
     }
     THotSpot* Spot(TBoardGraphics* b, int n) { return b->GetBoardSpot(NumberCell(n).first, NumberCell(n).second); }
+    // The bets closed and 2 won: four frames of the win animation, 120 ms apart.
+    void PlayTheWinOfTwo(TestBoard* b)
+    {
+        b->OnBetsClosed();
+        b->ShowWins(2);
+        for (int frame = 0; frame < 4; ++frame) {
+            b->DrawChipLayers();
+            clock.Advance(120);
+        }
+    }
 };
 
 TEST_F(WinValuesTest, TheModeChoosesWhatWinningChipsAndTheNumberShow)
@@ -280,12 +290,7 @@ TEST_F(WinValuesTest, WinningChipsSpinInModeOneAndPulseInModeTwo)
             SetStationParam("WIN_CHIP_ANIMATION", std::to_string(mode));
             TestBoard* b = NewBoard();
             ASSERT_EQ(b->Load(nullptr), 0);
-            b->OnBetsClosed();
-            b->ShowWins(2);
-            for (int frame = 0; frame < 4; ++frame) {
-                b->DrawChipLayers();
-                clock.Advance(120);
-            }
+            PlayTheWinOfTwo(b);
             THotSpot* winner = Spot(b, 2);
             THotSpot* loser = Spot(b, 1);
             THotSpot* otherViewsLoser = b->GetTrackSpot(NumberCell(1).first, NumberCell(1).second);
@@ -309,18 +314,11 @@ TEST_F(WinValuesTest, WinningChipsSpinInModeOneAndPulseInModeTwo)
 // The most opaque pixel of a render-target texture within the rectangle.
 int MostOpaque(SDL_Texture* texture, const SDL_Rect& area)
 {
-    int w = 0, h = 0;
-    SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
-    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
-    SDL_Renderer* renderer = GetGuiRenderer();
-    SDL_Texture* previous = SDL_GetRenderTarget(renderer);
-    SDL_SetRenderTarget(renderer, texture);
-    SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4);
-    SDL_SetRenderTarget(renderer, previous);
+    const TexturePixels pixels = ReadTexture(texture);
     int most = 0;
-    for (int y = std::max(0, area.y); y < std::min(h, area.y + area.h); ++y)
-        for (int x = std::max(0, area.x); x < std::min(w, area.x + area.w); ++x)
-            most = std::max(most, static_cast<int>(rgba[(static_cast<size_t>(y) * w + x) * 4 + 3]));
+    for (int y = std::max(0, area.y); y < std::min(pixels.h, area.y + area.h); ++y)
+        for (int x = std::max(0, area.x); x < std::min(pixels.w, area.x + area.w); ++x)
+            most = std::max(most, static_cast<int>(pixels.Alpha(x, y)));
     return most;
 }
 
@@ -336,12 +334,7 @@ TEST_F(WinValuesTest, AWinningChipOnTheWinningNumberLetsItShowThrough)
         AddGameModules();
         TestBoard* b = NewBoard();
         ASSERT_EQ(b->Load(nullptr), 0);
-        b->OnBetsClosed();
-        b->ShowWins(2);
-        for (int frame = 0; frame < 4; ++frame) {
-            b->DrawChipLayers();
-            clock.Advance(120);
-        }
+        PlayTheWinOfTwo(b);
         b->DrawChipLayers();
         RunDeferred();
         THotSpot* winner = Spot(b, 2);

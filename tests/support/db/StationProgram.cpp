@@ -1,5 +1,7 @@
 #include "support/db/StationProgram.h"
 
+#include "db/DBParamCalls.h"
+#include "db/TDBManager.h"
 #include "support/db/TestDatabase.h"
 #include "support/fwk/WaitFor.h"
 
@@ -135,6 +137,23 @@ bool LinkLayoutFolders(const std::string& root, const std::string& resources, co
         return !ec;
     }
     return false;
+}
+
+void SetProgramParam(TDBManager& manager, const std::string& client, const std::string& key, const std::string& value)
+{
+    dbparams::SetSpecificParamSync(manager, client, "TEST", key, value, key, "", false);
+}
+
+void SetKorvaMoneyStation(TDBManager& manager, const std::string& coinPort, const std::string& billPort)
+{
+    SetProgramParam(manager, "TERMINAL", "TERMINAL_FLAVOUR", "KORVA");
+    SetProgramParam(manager, "TERMINAL", "COIN_SYS_TYPE", "528384");   // 0x81000: the Velto board
+    SetProgramParam(manager, "TERMINAL", "COIN_SYS_PORT", coinPort);
+    SetProgramParam(manager, "TERMINAL", "BILL_ACC_TYPE", "266240");   // 0x41000: the JCM ID003 validator
+    SetProgramParam(manager, "TERMINAL", "BILL_ACC_PORT", billPort);
+    SetProgramParam(manager, "TERMINAL", "TICKET_TYPE", "0");
+    SetProgramParam(manager, "TERMINAL", "IOBOARD_TYPE", "0");
+    SetProgramParam(manager, "GLOBAL", "RNG_SERVER", "WHEEL_1");
 }
 
 pid_t LaunchStationProgram(const std::string& program, const std::string& display, const std::string& root,

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+class TDBManager;
+
 namespace stationtest {
 
 // An Xvfb display of 1920x1080x24 (or the screen given, "WxHxD") of the caller's own (so that its
@@ -47,6 +49,16 @@ std::vector<std::string> StationProgramEnvironment(const std::string& display, c
 // (resources + "/layouts/<KEY>") and "AUDIO" to the shared one, by the generator's list of keys
 // (resources + "/layouts/keys.txt"); false for a key not on the list or a link that failed.
 bool LinkLayoutFolders(const std::string& root, const std::string& resources, const std::string& key);
+
+// Sets a parameter for the program on the test database and waits for it, without a change log
+// line: client "TERMINAL" for the station's own, "GLOBAL" for every station's.
+void SetProgramParam(TDBManager& manager, const std::string& client, const std::string& key,
+                     const std::string& value);
+
+// The parameters of a KORVA station taking money at a Velto coin board on coinPort and a JCM ID003
+// validator on billPort, with no ticket printer and no I/O board, its rounds coming from the wheel
+// WHEEL_1.
+void SetKorvaMoneyStation(TDBManager& manager, const std::string& coinPort, const std::string& billPort);
 
 // Forks and starts the program in root with that environment, its standard output and error
 // going to outFile; the child's pid, or -1 when the fork failed. A child that cannot start the

@@ -1,5 +1,7 @@
 #include "support/drv/DeviceSim.h"
 
+#include "support/fwk/WaitFor.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -180,6 +182,19 @@ std::vector<std::string> DeviceSim::WaitForReceived(const std::string& name, con
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+}
+
+bool AcceptorsSay(DeviceSim& sim, std::initializer_list<const char*> names, const std::string& state,
+                  unsigned boundMs)
+{
+    return WaitForProgram(
+        [&] {
+            for (const char* name : names)
+                if (sim.Command(std::string("acceptor ") + name) != "ok " + state)
+                    return false;
+            return true;
+        },
+        boundMs);
 }
 
 } // namespace stationtest

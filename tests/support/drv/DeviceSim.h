@@ -61,4 +61,10 @@ private:
     std::mutex mMutex;
 };
 
+// Waits until each of the named acceptors' money in is in the state ("enabled" or "inhibited", as
+// its "acceptor NAME" reply says), the wait stretched as every wait on a whole station program is
+// (WaitForProgram, support/fwk/WaitFor.h); false when the time ran out.
+bool AcceptorsSay(DeviceSim& sim, std::initializer_list<const char*> names, const std::string& state,
+                  unsigned boundMs = 60000);
+
 } // namespace stationtest

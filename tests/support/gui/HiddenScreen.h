@@ -7,6 +7,9 @@
 //   guitest::HiddenScreen screen;
 //   ASSERT_TRUE(screen.Open(1280, 1024));   // GTEST_SKIP first when DISPLAY is unset
 //   Panel panel(&screen.top, ...);
+//
+// For a picture of a whole panel, NewWindow gives the screen a window of the panel's size (with the
+// station's font: comp/PictureWindow.h).
 #include "gui/gcn/SDLTextureGraphics.h"
 #include "gui/gcn/SDLTextureLoader.h"
 #include "gui/gcn/TGui.h"
@@ -33,6 +36,18 @@ struct HiddenScreen {
         top.setDimension(gcn::Rectangle(0, 0, width, height));
         gui.setGraphics(&graphics);
         gui.setTop(&top);
+        return true;
+    }
+    // Replaces the small window with one of width x height for pictures of a panel, made before the
+    // panel loads anything (its textures belong to the window's renderer); false when it could not
+    // be made.
+    bool NewWindow(int width, int height)
+    {
+        canvas = std::make_unique<Canvas>(width, height);
+        if (!canvas->Ok())
+            return false;
+        graphics.setTarget(canvas->Renderer(), width, height);
+        loader.SetRenderer(canvas->Renderer());
         return true;
     }
     void Close()

@@ -5,6 +5,7 @@
 // the layout's generated resource folder (fonts; the window's pictures are loaded only with a
 // renderer) at the layout's screen size; the time seam on a manual clock. No window.
 #include "db/TDBManager.h"
+#include "fwk/app/TAppGuiModuleBase.h"
 #include "fwk/core/TActionHandler.h"
 #include "fwk/platform/TimeSource.h"
 #include "game/client/TRaravizeStandaloneClient.h"
@@ -27,6 +28,17 @@
 #include <vector>
 
 namespace stationtest {
+
+// The GUI module a board module asks for, without a window (no renderer): a panel is built whole and
+// its pictures stay empty.
+class HeadlessGui : public wsfwk_sdl2::TAppGuiModuleBase {
+public:
+    int32_t Load(void*) override { return 0; }
+    int32_t DrawFrame() override { return 2; }
+    int32_t Logic() override { return 0; }
+    void OnWindowSizeChanged() override {}
+    SDL_Renderer* GetRenderer() override { return nullptr; }
+};
 
 class LayoutStation : public ::testing::Test {
 protected:
