@@ -1496,6 +1496,7 @@ TEST_F(RunCommandTest, TheDatabaseAwayForAMinuteLeavesTheStationAliveAndLosesNoC
         // The cut, and two coins in flight at it.
         const size_t cut = run.LineCount();
         const auto cutAt = std::chrono::steady_clock::now();
+        const size_t hostLogAtCut = ReadFile(runDir / "log/sas-host.log").size();
         link.SetMode(stationtest::TcpForwarder::Mode::Refuse);
         link.ResetAll();
         DeviceCommand(runDir.path(), "coin coin 5 anyway");
@@ -1527,8 +1528,10 @@ TEST_F(RunCommandTest, TheDatabaseAwayForAMinuteLeavesTheStationAliveAndLosesNoC
         EXPECT_GE(windows, 2);
         EXPECT_GE(keyAnswered, 0) << "F5 was not answered 30 s into the outage" << run.Tail();
         EXPECT_NE(hostAnswer.find("exception"), std::string::npos) << "the host's general poll: " << hostAnswer;
-        EXPECT_EQ(ReadFile(runDir / "log/sas-host.log").find("no answer from the station"), std::string::npos)
-            << ReadFile(runDir / "log/sas-host.log");
+        // Every poll of the outage answered (what the host wrote since the cut).
+        const std::string hostLog = ReadFile(runDir / "log/sas-host.log");
+        EXPECT_EQ(hostLog.find("no answer from the station", hostLogAtCut), std::string::npos)
+            << "before the cut:\n" << hostLog.substr(0, hostLogAtCut) << "since the cut:\n" << hostLog.substr(hostLogAtCut);
 
         // The stop, the database still away: within the close's bound, the coins left in the journal.
         const pid_t stationPid = StationPid(runDir.path());
