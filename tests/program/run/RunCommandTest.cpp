@@ -731,11 +731,23 @@ TEST_F(RunCommandTest, EachCoinAndNoteIsCreditedItsValueAndAVolumeSaveLeavesTheN
     size_t from = run.LineCount();
     DeviceCommand(runDir.path(), "card card 04A1B2C3D4E5F607");
     ASSERT_GE(run.WaitForLine(R"(Key 1 \(\S+\) was inserted)", from, Within(30)), 0) << run.Tail();
-    int stepped = -1;
-    for (int attempt = 0; attempt < 5 && stepped < 0; ++attempt) {
+    // The menu comes up a moment after the card (a click before it reaches the player screen), and
+    // the setup page a moment after its button: each click waits until what it needs is drawn (the
+    // menu's button blue at the "Setup" button, then at the volume's arrow).
+    constexpr uint32_t kMenuButton = 0x2f6fb0;
+    const auto drawnAt = [&](int x, int y, unsigned seconds) {
+        return stationtest::WaitForProgram(
+            [&] { return runtest::NearColour(runtest::ScreenPixel(display, x, y), kMenuButton); }, seconds * 1000);
+    };
+    ASSERT_TRUE(drawnAt(1060, 310, 30)) << "the attendant's menu did not come up" << run.Tail();
+    bool page = false;
+    for (int attempt = 0; attempt < 5 && !page; ++attempt) {
         ASSERT_TRUE(input.Click(1113, 328));   // "Setup"
-        stepped = ClickUntil(run, input, 1005, 642, std::regex(R"(Set Audio Volume to ([0-9]+))"), kEachClick, &m);
+        page = drawnAt(992, 628, 10);
     }
+    ASSERT_TRUE(page) << "the Gaming Machine Setup did not open" << run.Tail();
+    const int stepped =
+        ClickUntil(run, input, 1005, 642, std::regex(R"(Set Audio Volume to ([0-9]+))"), kEachClick, &m);
     ASSERT_GE(stepped, 0) << "the audio volume was not stepped" << run.Tail();
     ASSERT_GE(ClickUntil(run, input, 758, 1014, std::regex(R"(Setup: "Gaming Machine Setup" saved \(PLAYBACK_VOLUME\))"),
                          kEachClick),

@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace runtest {
 
@@ -28,6 +29,39 @@ std::vector<uint32_t> ScreenPixels(const std::string& display)
     }
     XCloseDisplay(d);
     return pixels;
+}
+
+int64_t ScreenPixel(const std::string& display, int x, int y)
+{
+    ::Display* d = XOpenDisplay(display.c_str());
+    if (d == nullptr)
+        return -1;
+    int64_t pixel = -1;
+    const Window root = DefaultRootWindow(d);
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(d, root, &attributes) != 0 && x >= 0 && y >= 0 && x < attributes.width &&
+        y < attributes.height) {
+        XImage* image = XGetImage(d, root, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (image != nullptr) {
+            pixel = static_cast<int64_t>(XGetPixel(image, 0, 0) & 0xffffffu);
+            XDestroyImage(image);
+        }
+    }
+    XCloseDisplay(d);
+    return pixel;
+}
+
+bool NearColour(int64_t pixel, uint32_t colour, int tolerance)
+{
+    if (pixel < 0)
+        return false;
+    for (int shift : {0, 8, 16}) {
+        const int a = static_cast<int>((static_cast<uint64_t>(pixel) >> shift) & 0xff);
+        const int b = static_cast<int>((colour >> shift) & 0xff);
+        if (std::abs(a - b) > tolerance)
+            return false;
+    }
+    return true;
 }
 
 size_t PixelsChanged(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
