@@ -309,6 +309,32 @@ TEST(SasHostTool, AScriptChecksEachReportAndCountsWhatFailed)
     }
 }
 
+// A watch told what to wait for ends once it has heard it, with the time it took; without "until"
+// it lasts its whole time; a watch it cannot read is refused.
+TEST(SasHostTool, AWatchUntilAnExceptionEndsWhenItIsHeard)
+{
+    stationtest::TempDir dir;
+    sashost::SasHost host;
+    StationSide station(host.Path(), dir.path());
+    ASSERT_TRUE(stationtest::WaitFor([&] { return station.module.GetChannel()->Link().IsReading(); }));
+    host.SetAnswerWait(2000 * stationtest::kTimeFactor);
+    sashost::HostShell shell(host);
+    shell.Execute("sync");
+    ASSERT_TRUE(stationtest::WaitFor([&] { return station.module.GetChannel()->Link().IsUp(); }));
+    shell.Execute("watch 300");   // what the start raised, heard and acknowledged
+
+    station.module.AddException(0x11);
+    const auto start = std::chrono::steady_clock::now();
+    const std::string heard = shell.Execute("watch 60000 until 11");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << heard;
+    EXPECT_NE(heard.find(": 11\n"), std::string::npos) << heard;
+    EXPECT_EQ(heard.find("in 60000 ms"), std::string::npos) << heard;
+
+    EXPECT_NE(shell.Execute("watch 200").find("exceptions heard in 200 ms: none"), std::string::npos);
+    EXPECT_EQ(shell.Execute("watch 200 after 11"), "? watch takes MS [until TEXT]\n");
+    EXPECT_EQ(shell.Execute("watch 200 until"), "? watch takes MS [until TEXT]\n");
+}
+
 // Polling steadily (--poll), the tool interrogates a transfer the station reports complete (0x69)
 // as soon as it hears it, as a host does; with --no-interrogate it leaves it alone (to aftquery),
 // and the station's next exception comes without an interrogation before it.

@@ -220,18 +220,30 @@ std::string HostShell::Checks(const std::string& command, std::istream& in)
     if (command == "games")
         return GameIdentity();
     if (command == "watch" && (in >> number) && number >= 0) {
+        // "until TEXT": the watch ends early once what it heard holds TEXT ("rt 88").
+        std::string until;
+        if (in >> word) {
+            if (word != "until" || !std::getline(in >> std::ws, until) || until.empty())
+                return "? watch takes MS [until TEXT]\n";
+        }
         std::string heard, out;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(number);
+        const auto start = std::chrono::steady_clock::now();
+        const auto end = start + std::chrono::milliseconds(number);
         while (std::chrono::steady_clock::now() < end) {
             const Answer a = mHost.GeneralPoll();
             if ((a.kind == Answer::Kind::Exception || a.kind == Answer::Kind::RealTime) && a.code != 0) {
                 mHost.Ack();
                 heard += (a.kind == Answer::Kind::RealTime ? " rt " : " ") + Hex2(a.code);
                 out += AnswerStationRequests(a);
+                if (!until.empty() && heard.find(until) != std::string::npos)
+                    break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(40));
         }
-        return out + "exceptions heard in " + std::to_string(number) + " ms:" + (heard.empty() ? " none" : heard) + "\n";
+        const long long took = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::min(std::chrono::steady_clock::now(), end) - start)
+                                   .count();
+        return out + "exceptions heard in " + std::to_string(took) + " ms:" + (heard.empty() ? " none" : heard) + "\n";
     }
     if (command == "latency" && (in >> number) && number > 0 && number <= 100000) {
         std::vector<int> us;

@@ -46,14 +46,15 @@ aftreconcile 100 SESSION-IN 20000
 expect holds
 
 # In ordinary mode a round's winning number (exception 0x88) is never heard; in real-time mode it
-# is, as an event of reel 1 (the watch outlasts two of the run command's rounds).
+# is, as an event of reel 1 (the first watch outlasts a round of the run command's; the second
+# ends at the event, or after two rounds).
 realtime off
 expect acknowledged
 watch 30000
 expect-not 88
 realtime on
 expect acknowledged
-watch 45000
+watch 45000 until rt 88
 expect rt 88
 realtime off
 expect acknowledged
