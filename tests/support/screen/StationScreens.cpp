@@ -437,7 +437,7 @@ private:
                 return settled;
             },
             15000);
-        SleepMs(400);   // the widgets' own steps (meters, captions) after the fades
+        QuietScreen();
         Shot shot;
         shot.name = name;
         if (!mApp.gui->Take(layers, mLayout.width, mLayout.height, shot.snapshot, shot.frame))
@@ -451,6 +451,26 @@ private:
             fill(shot);
         mTake(shot);
         return "";
+    }
+
+    // The widgets' own steps after the fades (meters counting up, captions): the screen stands still
+    // once two frame steps in a row drew nothing new; 200 ms at the least, 400 ms at the most (a
+    // screen that keeps moving, a busy machine's slow frames).
+    void QuietScreen()
+    {
+        const auto start = Clock::now();
+        uint64_t presented = mApp.gui->GetFramesPresented();
+        uint64_t steps = mApp.gui->GetFrameSteps();
+        while (Clock::now() - start < std::chrono::milliseconds(400)) {
+            SleepMs(20);
+            if (const uint64_t now = mApp.gui->GetFramesPresented(); now != presented) {
+                presented = now;
+                steps = mApp.gui->GetFrameSteps();
+                continue;
+            }
+            if (mApp.gui->GetFrameSteps() >= steps + 2 && Clock::now() - start >= std::chrono::milliseconds(200))
+                return;
+        }
     }
 
     // A screen a person opens that did not come up: handed out by its name with what happened, so
@@ -647,8 +667,10 @@ private:
             return "the master never showed the winning number: " + mMaster.Control("status");
         if (!WaitUntil([&] { return mClient->GetLastWin() > 0; }, 30000))
             return "the round's win never came";
-        // The box that tells the player what the round paid, held up for its picture.
-        if (TMessageBox* box = mApp.gui->GetMessageBox(); box != nullptr && HoldBox(box, "", 10000)) {
+        // A box up at the win is held for its picture. The station's own end of the wins raises none
+        // (its record carries the wins dialog's time and shows no box), so the box is looked for
+        // once, not waited for.
+        if (TMessageBox* box = mApp.gui->GetMessageBox(); box != nullptr && HoldBox(box, "", 0)) {
             std::string error = Screen("message/win", {box}, true);
             OnDrawThread(mApp, [&] { box->HideMessage(); });
             if (!error.empty())
