@@ -8,7 +8,11 @@
 
 namespace runtest {
 
-std::vector<uint32_t> ScreenPixels(const std::string& display)
+namespace {
+
+// The root window's pixels in a rectangle (the whole window when w is 0), row by row; empty when the
+// display or the rectangle cannot be read.
+std::vector<uint32_t> RootPixels(const std::string& display, int x, int y, int w, int h)
 {
     std::vector<uint32_t> pixels;
     ::Display* d = XOpenDisplay(display.c_str());
@@ -17,38 +21,34 @@ std::vector<uint32_t> ScreenPixels(const std::string& display)
     const Window root = DefaultRootWindow(d);
     XWindowAttributes attributes{};
     if (XGetWindowAttributes(d, root, &attributes) != 0) {
-        XImage* image = XGetImage(d, root, 0, 0, static_cast<unsigned>(attributes.width),
-                                  static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-        if (image != nullptr) {
-            pixels.reserve(static_cast<size_t>(attributes.width) * static_cast<size_t>(attributes.height));
-            for (int y = 0; y < attributes.height; ++y)
-                for (int x = 0; x < attributes.width; ++x)
-                    pixels.push_back(static_cast<uint32_t>(XGetPixel(image, x, y)));
-            XDestroyImage(image);
+        if (w == 0) {
+            w = attributes.width;
+            h = attributes.height;
+        }
+        if (x >= 0 && y >= 0 && w > 0 && h > 0 && x + w <= attributes.width && y + h <= attributes.height) {
+            XImage* image = XGetImage(d, root, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes,
+                                      ZPixmap);
+            if (image != nullptr) {
+                pixels.reserve(static_cast<size_t>(w) * static_cast<size_t>(h));
+                for (int row = 0; row < h; ++row)
+                    for (int column = 0; column < w; ++column)
+                        pixels.push_back(static_cast<uint32_t>(XGetPixel(image, column, row)));
+                XDestroyImage(image);
+            }
         }
     }
     XCloseDisplay(d);
     return pixels;
 }
 
+} // namespace
+
+std::vector<uint32_t> ScreenPixels(const std::string& display) { return RootPixels(display, 0, 0, 0, 0); }
+
 int64_t ScreenPixel(const std::string& display, int x, int y)
 {
-    ::Display* d = XOpenDisplay(display.c_str());
-    if (d == nullptr)
-        return -1;
-    int64_t pixel = -1;
-    const Window root = DefaultRootWindow(d);
-    XWindowAttributes attributes{};
-    if (XGetWindowAttributes(d, root, &attributes) != 0 && x >= 0 && y >= 0 && x < attributes.width &&
-        y < attributes.height) {
-        XImage* image = XGetImage(d, root, x, y, 1, 1, AllPlanes, ZPixmap);
-        if (image != nullptr) {
-            pixel = static_cast<int64_t>(XGetPixel(image, 0, 0) & 0xffffffu);
-            XDestroyImage(image);
-        }
-    }
-    XCloseDisplay(d);
-    return pixel;
+    const std::vector<uint32_t> pixel = RootPixels(display, x, y, 1, 1);
+    return pixel.empty() ? -1 : static_cast<int64_t>(pixel[0] & 0xffffffu);
 }
 
 bool NearColour(int64_t pixel, uint32_t colour, int tolerance)
