@@ -667,16 +667,8 @@ private:
             return "the master never showed the winning number: " + mMaster.Control("status");
         if (!WaitUntil([&] { return mClient->GetLastWin() > 0; }, 30000))
             return "the round's win never came";
-        // A box up at the win is held for its picture. The station's own end of the wins raises none
-        // (its record carries the wins dialog's time and shows no box), so the box is looked for
-        // once, not waited for.
-        if (TMessageBox* box = mApp.gui->GetMessageBox(); box != nullptr && HoldBox(box, "", 0)) {
-            std::string error = Screen("message/win", {box}, true);
-            OnDrawThread(mApp, [&] { box->HideMessage(); });
-            if (!error.empty())
-                return error;
-            Hidden(box);
-        }
+        // The round's wins raise no box (the station's record of their end carries the wins dialog's
+        // time and shows none): the win is seen on the round's own picture below.
         SleepMs(3000);   // the win shown, the meters counted
         if (!NextBetting())
             return "betting never opened after the won round: " + mMaster.Control("status");
@@ -751,8 +743,7 @@ private:
         return offered;
     }
 
-    // Waits (at most ms) until the box shows a line holding the text (any line: ""), then keeps it up
-    // for the picture.
+    // Waits (at most ms) until the box shows a line holding the text, then keeps it up for the picture.
     bool HoldBox(TMessageBox* box, const std::string& text, int ms = 15000)
     {
         bool shown = false;

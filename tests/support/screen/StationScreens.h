@@ -8,7 +8,6 @@
 // The visit, in this order:
 //   "denomination"   the credit has just come (the back office paid 100.00 in): the denomination
 //                    chooser is up; the first denomination is then chosen;
-//   "message/win"    the box that tells what the round won on 17 paid;
 //   "round"          mid-round: a round won on 17, the next one open with bets on the table, the
 //                    master held while bets are taken (the pots, the history, the meters shown,
 //                    the jackpot box with the round's lucky level);
